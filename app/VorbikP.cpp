@@ -1,0 +1,29 @@
+// The program: starts the application with the main window and runs its event loop.
+#include "Application.h"
+#include "Display.h"
+#include "VorbikU.h"
+
+#include <QIcon>
+
+#include <cstdio>
+
+namespace {
+
+// The game prints nothing: Qt's notes about its surroundings (a missing runtime folder, a
+// theme) are dropped; only critical and fatal messages reach standard error.
+void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    qInstallMessageHandler(QuietMessages);
+    TApplication Application(argc, argv);
+    Application.setWindowIcon(QIcon(QStringLiteral(":/vorbik.xpm")));
+    InstallFontSubstitutes();
+    TFormVorbik form;
+    form.show();
+    return TApplication::exec();
+}

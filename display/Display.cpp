@@ -1,0 +1,142 @@
+// Cell, board and counter drawing. Each of the cell pictures (a state's colour with its
+// character) is rendered once per device pixel ratio and then copied into the bitmap, so a full
+// redraw costs little more than filling it.
+#include "Display.h"
+
+#include "Board.h"
+#include "Checked.h"
+#include "Screen.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr QRgb clYellow = qRgb(255, 255, 0);
+constexpr QRgb clLime = qRgb(0, 255, 0);
+constexpr QRgb clRed = qRgb(255, 0, 0);
+constexpr QRgb clAqua = qRgb(0, 255, 255);
+constexpr QRgb clTeal = qRgb(0, 128, 128);
+constexpr QRgb clBlack = qRgb(0, 0, 0);
+
+// Indexed by TCellState.
+constexpr std::array<QRgb, 5> StateColor = {clYellow, clLime, clRed, clAqua, clLime};
+constexpr std::array<char16_t, 5> StateGlyph = {u'□', u'◎', u'※', u'・', u'？'};
+// Indexed by the Adjacent count of an opened cell.
+constexpr std::array<char16_t, 9> CountGlyph = {u'・', u'１', u'２', u'３', u'４',
+                                                u'５', u'６', u'７', u'８'};
+
+// Picture slots: the five states, then the nine counts of stOpened (whose own state slot is
+// never drawn).
+constexpr std::size_t PictureCount = StateGlyph.size() + CountGlyph.size();
+
+// Display data, written by SetupBoardFont and by the lazy picture cache.
+TDisplayTarget *Target = nullptr;
+QFont Font;
+std::array<QImage, PictureCount> Pictures;
+qreal PictureRatio = 0;
+
+const QImage &Picture(std::size_t slot, const QImage &canvas) {
+    if (PictureRatio != canvas.devicePixelRatio() || Pictures[slot].format() != canvas.format()) {
+        Pictures.fill(QImage());
+        PictureRatio = canvas.devicePixelRatio();
+    }
+    QImage &picture = Pictures[slot];
+    if (picture.isNull()) {
+        const int side = qRound(CellSize * PictureRatio);
+        const bool isCount = slot >= StateGlyph.size();
+        const std::size_t index = isCount ? slot - StateGlyph.size() : slot;
+        picture = QImage(side, side, canvas.format());
+        picture.setDevicePixelRatio(PictureRatio);
+        picture.fill(StateColor[isCount ? std::size_t{stOpened} : index]);
+        QPainter painter(&picture);
+        painter.setFont(Font);
+        painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
+        const QChar glyph(isCount ? CountGlyph[index] : StateGlyph[index]);
+        // The character's cell top at the square's top, as text is placed by its top-left corner.
+        painter.drawText(QPointF(0, QFontMetricsF(Font).ascent()), QString(glyph));
+    }
+    return picture;
+}
+
+// Copies a picture into the canvas with its top-left corner at logical (x, y).
+void Blit(QImage &canvas, const QImage &picture, int x, int y) {
+    const int px = qRound(x * canvas.devicePixelRatio());
+    const int py = qRound(y * canvas.devicePixelRatio());
+    const int width = std::min(picture.width(), canvas.width() - px);
+    const int height = std::min(picture.height(), canvas.height() - py);
+    const std::size_t bytes = static_cast<std::size_t>(width) * (canvas.depth() / 8);
+    for (int line = 0; line < height; ++line)
+        std::memcpy(canvas.scanLine(py + line) + px * (canvas.depth() / 8),
+                    picture.constScanLine(line), bytes);
+}
+
+// Draws one cell into the canvas and returns its logical rectangle.
+QRect PaintCell(QImage &canvas, std::uint8_t row, std::uint8_t column) {
+    const TCell &cell = CellAt(row, column);
+    std::size_t slot = cell.State;
+    if (cell.State == stOpened) {
+        if (cell.Adjacent >= CountGlyph.size())
+            throw RangeError();
+        slot = StateGlyph.size() + cell.Adjacent;
+    }
+    const int x = column * CellSize;
+    const int y = row * CellSize;
+    Blit(canvas, Picture(slot, canvas), x, y);
+    return {x, y, CellSize, CellSize};
+}
+
+} // namespace
+
+void InstallFontSubstitutes() {
+    QFont::insertSubstitutions(QStringLiteral("MSゴシック"),
+                               {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
+                                QStringLiteral("Noto Sans Mono CJK JP")});
+    QFont::insertSubstitutions(QStringLiteral("MS明朝"),
+                               {QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝"),
+                                QStringLiteral("Noto Serif CJK JP")});
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPAPゴシック"),
+                                QStringLiteral("Noto Sans CJK JP")});
+}
+
+void SetupBoardFont(TDisplayTarget &target) {
+    Target = &target;
+    target.Canvas();
+    Font = QFont(QStringLiteral("MSゴシック"));
+    Font.setPixelSize(CellSize);
+    Font.setFixedPitch(true);
+    Pictures.fill(QImage());
+}
+
+const QFont &BoardFont() { return Font; }
+
+void DrawCell(std::uint8_t row, std::uint8_t column) {
+    QImage &canvas = Target->Canvas();
+    Target->CanvasChanged(PaintCell(canvas, row, column));
+}
+
+void DrawBoard() {
+    QImage &canvas = Target->Canvas();
+    {
+        // Teal inside a 1-pixel black line along the outer edge.
+        const QRect whole(QPoint(0, 0), canvas.deviceIndependentSize().toSize());
+        QPainter painter(&canvas);
+        painter.fillRect(whole, QColor(clBlack));
+        painter.fillRect(whole.adjusted(1, 1, -1, -1), QColor(clTeal));
+    }
+    for (int row = AreaTop; row <= AreaBottom; ++row)
+        for (int column = AreaLeft; column <= AreaRight; ++column)
+            PaintCell(canvas, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
+    Target->CanvasChanged(QRect(QPoint(0, 0), canvas.deviceIndependentSize().toSize()));
+}
+
+void ShowCounts() {
+    Target->SetCounters(QString::number(MinesLeft), QString::number(SafeLeft),
+                        QString::number(MarksLeft));
+}
