@@ -1,0 +1,40 @@
+// The main of the Qt tests: a headless application (offscreen unless a platform is named), the
+// display's font names mapped, and every Qt warning raised during a test turned into a failure.
+#include "Application.h"
+#include "Display.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+QStringList Warnings;
+
+void Collect(QtMsgType type, const QMessageLogContext &, const QString &message) {
+    // The runtime folder note depends on the user running the tests, not on the program.
+    if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith("QStandardPaths:"))
+        Warnings << message;
+}
+
+class FailOnQtWarnings : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { Warnings.clear(); }
+    void OnTestEnd(const ::testing::TestInfo &) override {
+        for (const QString &warning : std::as_const(Warnings))
+            ADD_FAILURE() << "Qt warned: " << warning.toStdString();
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    qInstallMessageHandler(Collect);
+    TApplication application(argc, argv);
+    InstallFontSubstitutes();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FailOnQtWarnings);
+    return RUN_ALL_TESTS();
+}
