@@ -138,9 +138,10 @@ TEST_F(Display, TheBoardIsTealInsideABlackEdgeAndShowsOnlyThePlayArea) {
         EXPECT_EQ(image.pixel(edge), qRgb(0, 0, 0)) << edge.x() << "," << edge.y();
     EXPECT_EQ(image.pixel(1, 1), qRgb(0, 128, 128));
     EXPECT_EQ(image.pixel(661, 355), qRgb(0, 128, 128));
-    // Row 0 and column 38 lie outside every area: teal although their cells are stOpened.
-    EXPECT_EQ(DarkPixels(CellImage(0, 5)), 0);
-    EXPECT_EQ(DarkPixels(CellImage(10, 38)), 0);
+    // Row 0 and column 38 lie outside every area: teal although their cells are stOpened
+    // (their outer line is the edge).
+    EXPECT_EQ(DarkPixels(CellImage(0, 5).copy(0, 1, 17, 16)), 0);
+    EXPECT_EQ(DarkPixels(CellImage(10, 38).copy(0, 0, 16, 17)), 0);
     // The revealed start-up layout: its first mine at (1, 2) on lime, a count on aqua.
     EXPECT_EQ(CellImage(1, 2).pixel(0, 0), qRgb(0, 255, 0));
     EXPECT_EQ(CellImage(10, 19).pixel(0, 0), qRgb(0, 255, 255));
