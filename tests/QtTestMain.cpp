@@ -13,8 +13,10 @@ namespace {
 QStringList Warnings;
 
 void Collect(QtMsgType type, const QMessageLogContext &, const QString &message) {
-    // The runtime folder note depends on the user running the tests, not on the program.
-    if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith("QStandardPaths:"))
+    // Notes about the surroundings are not the program's: the runtime folder depends on the
+    // user running the tests, and the offscreen platform cannot pass size hints on.
+    if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith("QStandardPaths:") &&
+        !message.contains("propagateSizeHints"))
         Warnings << message;
 }
 

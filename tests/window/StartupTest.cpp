@@ -1,0 +1,173 @@
+// The window as it stands after start-up: geometry, captions, colours, fonts, phase, focus,
+// counters, the first layout on the board, and the error box at the event loop's boundary.
+#include "Checked.h"
+#include "WindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+constexpr QRgb Lime = 0x00FF00, Aqua = 0x00FFFF, Teal = 0x008080, Black = 0;
+
+class Startup : public ::testing::Test {
+protected:
+    TWindow window;
+    TFormVorbik &form = window.form();
+};
+
+TEST_F(Startup, FixedFrameAndGeometry) {
+    EXPECT_EQ(form.size(), QSize(663, 481));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(form.pos(), QPoint(192, 107));
+    const Qt::WindowFlags flags = form.windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window); // a window of its own, not a dialog
+
+    struct Placed {
+        QWidget *widget;
+        QRect rect;
+    };
+    const Placed placed[] = {
+        {form.PanelTop, {0, 0, 663, 57}},          {form.ImageBamen, {0, 57, 663, 357}},
+        {form.PanelBottom, {0, 414, 663, 67}},     {form.ButtonExit, {576, 8, 75, 41}},
+        {form.RadioGroupSize, {24, 9, 121, 41}},   {form.ButtonSet, {176, 8, 105, 41}},
+        {form.ButtonBegin, {296, 8, 105, 41}},     {form.ButtonEnd, {416, 8, 105, 41}},
+        {form.PanelAru, {24, 8, 217, 25}},         {form.LabelAru, {128, 1, 33, 23}},
+        {form.PanelNai, {24, 40, 217, 25}},        {form.LabelNai, {128, 1, 33, 23}},
+        {form.PanelArudarou, {256, 8, 313, 25}},   {form.LabelArudarou, {232, 1, 33, 23}},
+        {form.PanelNaidarou, {256, 40, 313, 25}},
+    };
+    for (const auto &[widget, rect] : placed)
+        EXPECT_EQ(widget->geometry(), rect) << widget->objectName().toStdString();
+    EXPECT_EQ(form.ImageBamen->Canvas().size(), QSize(663, 357));
+}
+
+TEST_F(Startup, CaptionsAsStored) {
+    const QString ideographic(QChar(0x3000));
+    const QString caption = ideographic.repeated(31) + "パズルゲーム" + ideographic + "ゾボ";
+    EXPECT_EQ(caption.size(), 40);
+    EXPECT_EQ(form.windowTitle(), caption);
+    EXPECT_EQ(QApplication::applicationDisplayName(), "ゾボ");
+
+    EXPECT_EQ(form.ButtonExit->text(), "終了(&X)");
+    EXPECT_EQ(form.ButtonSet->text(), "ゾボセット(&S)");
+    EXPECT_EQ(form.ButtonBegin->text(), "ゲーム開始(&B)");
+    EXPECT_EQ(form.ButtonEnd->text(), "ゲーム終了(&E)");
+    EXPECT_EQ(form.RadioGroupSize->title(), "サイズ");
+    QStringList items;
+    for (auto *item : form.RadioGroupSize->findChildren<QRadioButton *>())
+        items << item->text() + (item->isChecked() ? "*" : "");
+    EXPECT_EQ(items, (QStringList{"小", "中", "大*"}));
+    EXPECT_EQ(form.ItemIndex(), 2);
+
+    const QString five = ideographic.repeated(5);
+    EXPECT_EQ(form.PanelAru->text(), "ゾボがある区画" + ideographic + "あと" + five + "個     ");
+    EXPECT_EQ(form.PanelNai->text(), "ゾボがない区画" + ideographic + "あと" + five + "個     ");
+    EXPECT_EQ(form.PanelArudarou->text(),
+              "ゾボがある区画を開く（右クリック）  あと           回");
+    EXPECT_EQ(form.PanelNaidarou->text(),
+              "ゾボがない区画を開く（左クリック）  " + ideographic.repeated(10));
+    const int lengths[] = {21, 21, 33, 29};
+    const QLabel *panels[] = {form.PanelAru, form.PanelNai, form.PanelArudarou,
+                              form.PanelNaidarou};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(panels[i]->text().size(), lengths[i]);
+}
+
+TEST_F(Startup, ColoursAndTheCounterBoxes) {
+    struct Coloured {
+        QWidget *widget;
+        QRgb colour;
+    };
+    const Coloured coloured[] = {{form.PanelAru, Lime},      {form.LabelAru, Lime},
+                                 {form.PanelNai, Aqua},      {form.LabelNai, Aqua},
+                                 {form.PanelArudarou, Lime}, {form.LabelArudarou, Lime},
+                                 {form.PanelNaidarou, Aqua}};
+    for (const auto &[widget, colour] : coloured) {
+        const QImage shown = widget->grab().toImage();
+        EXPECT_EQ(shown.pixel(shown.width() / 2, 2) & 0xFFFFFF, colour)
+            << widget->objectName().toStdString();
+    }
+    for (QLabel *label : {form.LabelAru, form.LabelNai, form.LabelArudarou}) {
+        EXPECT_TRUE(label->autoFillBackground());
+        EXPECT_EQ(label->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+        EXPECT_TRUE(label->text().isEmpty());
+    }
+    // An empty counter box is a plain box of its colour, with no text drawn in it.
+    const QImage box = form.LabelAru->grab().toImage();
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            ASSERT_EQ(box.pixel(x, y) & 0xFFFFFF, Lime);
+}
+
+TEST_F(Startup, FontsFallBackToInstalledJapaneseFaces) {
+    EXPECT_EQ(form.font().family(), "MS明朝");
+    EXPECT_EQ(form.font().pixelSize(), 12);
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             form.ButtonExit, form.RadioGroupSize, form.PanelAru, form.LabelArudarou})
+        EXPECT_EQ(QFontInfo(control->font()).family(), "IPAMincho")
+            << control->objectName().toStdString();
+}
+
+TEST_F(Startup, SetupPhaseWithTheFocusOnExit) {
+    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_TRUE(form.ButtonEnd->isEnabled());
+    EXPECT_TRUE(form.ButtonExit->isEnabled());
+    QApplication::setActiveWindow(&form);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form.ButtonExit; }));
+    // The disabled board takes no press.
+    const QImage before = window.Shown();
+    window.Press(10, 5, Qt::LeftButton);
+    window.Press(10, 5, Qt::RightButton);
+    EXPECT_EQ(window.Shown(), before);
+    EXPECT_EQ(window.Counters(), "//");
+}
+
+TEST_F(Startup, TheFirstLayoutIsShownRevealed) {
+    const QImage shown = window.Shown();
+    ASSERT_EQ(shown.size(), QSize(663, 357));
+    EXPECT_EQ(window.CellColour(1, 2), Lime);   // the first mine placed
+    EXPECT_EQ(window.CellColour(17, 8), Lime);  // the second
+    EXPECT_EQ(window.CellColour(10, 19), Aqua); // the centre: a count on aqua
+    EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, Teal); // outside the play area
+    EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, Black);
+    EXPECT_EQ(shown.pixel(662, 356) & 0xFFFFFF, Black);
+    EXPECT_EQ(shown.pixel(1, 1) & 0xFFFFFF, Teal);
+    // Every cell of the area as the model has it.
+    for (int row = 1; row <= 19; ++row)
+        for (int column = 1; column <= 37; ++column)
+            ASSERT_EQ(shown.pixel(column * 17, row * 17) & 0xFFFFFF,
+                      Board[row][column].Mine ? Lime : Aqua);
+    EXPECT_EQ(RandomState, 0xFDF8BA64u);
+}
+
+// An object whose events raise the game's errors, as a handler would.
+class Raising : public QObject {
+public:
+    bool event(QEvent *) override { throw RangeError(); }
+};
+
+TEST_F(Startup, AnErrorInAHandlerIsShownInATitledBoxAndPlayGoesOn) {
+    Raising raising;
+    TBoxCloser closer;
+    QEvent event(QEvent::User);
+    QApplication::sendEvent(&raising, &event);
+    ASSERT_TRUE(closer.Closed());
+    EXPECT_EQ(closer.Closed()->title, "ゾボ");
+    EXPECT_EQ(closer.Closed()->text, "範囲チェックエラー");
+    // The window is still there and works.
+    form.ButtonBegin->click();
+    EXPECT_EQ(window.Phase(), "1000");
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+// Window test helpers.
+#include "WindowFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+TBoxCloser::TBoxCloser() : timer(new QTimer) {
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [this] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        closed = TClosedBox{box->windowTitle(), box->text()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer->start();
+}
+
+TBoxCloser::~TBoxCloser() { delete timer; }
+
+void ResetModuleData() {
+    Board = {};
+    AreaRows = AreaTop = CenterRow = AreaBottom = 0;
+    AreaCols = AreaLeft = CenterCol = AreaRight = 0;
+    CellTotal = MineTotal = MinesLeft = SafeLeft = MarksLeft = 0;
+    RandomState = 0;
+}
+
+TWindow::TWindow() {
+    ResetModuleData();
+    window = std::make_unique<TFormVorbik>();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("the window was not exposed");
+}
+
+TWindow::~TWindow() = default;
+
+void TWindow::Press(int row, int column, Qt::MouseButton button) {
+    const QPoint at(column * CellSize + CellSize / 2, row * CellSize + CellSize / 2);
+    QWindow *handle = window->windowHandle();
+    const QPoint inWindow = window->ImageBamen->mapTo(window.get(), at);
+    QTest::mousePress(handle, button, {}, inWindow);
+    QTest::mouseRelease(handle, button, {}, inWindow);
+}
+
+QImage TWindow::Shown() { return window->ImageBamen->grab().toImage(); }
+
+QRgb TWindow::CellColour(int row, int column) {
+    return Shown().pixel(column * CellSize, row * CellSize) & 0xFFFFFFu;
+}
+
+QString TWindow::Counters() const {
+    return window->LabelAru->text() + "/" + window->LabelNai->text() + "/" +
+           window->LabelArudarou->text();
+}
+
+QString TWindow::Phase() const {
+    auto on = [](const QWidget *w) { return w->isEnabled() ? QStringLiteral("1") : "0"; };
+    return on(window->ImageBamen) + on(window->RadioGroupSize) + on(window->ButtonSet) +
+           on(window->ButtonBegin);
+}

@@ -1,0 +1,56 @@
+// Helpers for tests that drive the real window headless: a fresh window over fresh module data,
+// presses on cells, and a closer for the modal boxes the game opens.
+#pragma once
+
+#include "Board.h"
+#include "TImage.h"
+#include "VorbikU.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// What a closed message box said.
+struct TClosedBox {
+    QString title;
+    QString text;
+};
+
+// Closes the next modal box with its OK button as soon as it appears, and keeps what it said.
+// Arm it before the action that opens the box; Wait() returns what was closed, if anything.
+class TBoxCloser {
+public:
+    TBoxCloser();
+    ~TBoxCloser();
+    std::optional<TClosedBox> Closed() const { return closed; }
+
+private:
+    class QTimer *timer;
+    std::optional<TClosedBox> closed;
+};
+
+// A window built as at program start: module data zeroed first, then the form created and shown.
+class TWindow {
+public:
+    TWindow();
+    ~TWindow();
+    TFormVorbik &form() { return *window; }
+
+    // A press with a button at the centre of a cell, through the board image's window.
+    void Press(int row, int column, Qt::MouseButton button);
+    // The board as the widget shows it.
+    QImage Shown();
+    // The colour shown at the top-left pixel of a cell.
+    QRgb CellColour(int row, int column);
+    // Counter captions as shown.
+    QString Counters() const;
+    // Which of the four phase controls are enabled: board, size, new layout, start.
+    QString Phase() const;
+
+private:
+    std::unique_ptr<TFormVorbik> window;
+};
+
+// Resets all module data to its program-start content.
+void ResetModuleData();
