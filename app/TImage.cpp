@@ -19,7 +19,9 @@ QImage &TImage::Canvas() {
     return canvas;
 }
 
-void TImage::CanvasChanged(const QRect &area) { update(area); }
+void TImage::CanvasChanged(const QRect &area) {
+    update(area);
+}
 
 void TImage::paintEvent(QPaintEvent *event) {
     if (!canvas.isNull() && canvas.devicePixelRatio() != devicePixelRatioF()) {
@@ -31,8 +33,9 @@ void TImage::paintEvent(QPaintEvent *event) {
     }
     QPainter painter(this);
     const QRect area = event->rect();
-    painter.drawImage(area, Canvas(), QRectF(area.topLeft() * canvas.devicePixelRatio(),
-                                             area.size() * canvas.devicePixelRatio()));
+    painter.drawImage(area, Canvas(),
+                      QRectF(area.topLeft() * canvas.devicePixelRatio(),
+                             area.size() * canvas.devicePixelRatio()));
 }
 
 void TImage::mousePressEvent(QMouseEvent *event) {

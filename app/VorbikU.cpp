@@ -65,11 +65,17 @@ TFormVorbik::~TFormVorbik() {
         FormVorbik = nullptr;
 }
 
-int TFormVorbik::ItemIndex() const { return sizeItems->checkedId(); }
+int TFormVorbik::ItemIndex() const {
+    return sizeItems->checkedId();
+}
 
-QImage &TFormVorbik::Canvas() { return ImageBamen->Canvas(); }
+QImage &TFormVorbik::Canvas() {
+    return ImageBamen->Canvas();
+}
 
-void TFormVorbik::CanvasChanged(const QRect &area) { ImageBamen->CanvasChanged(area); }
+void TFormVorbik::CanvasChanged(const QRect &area) {
+    ImageBamen->CanvasChanged(area);
+}
 
 void TFormVorbik::SetCounters(const QString &minesLeft, const QString &safeLeft,
                               const QString &marksLeft) {
@@ -81,9 +87,8 @@ void TFormVorbik::SetCounters(const QString &minesLeft, const QString &safeLeft,
 void SetupWindow() {
     TFormVorbik &form = *FormVorbik;
     const int clientWidth = BoardCols * CellSize;
-    const int clientHeight =
-        ToWord(ToWord(long{form.PanelTop->height()} + BoardRows * CellSize) +
-               long{form.PanelBottom->height()});
+    const int clientHeight = ToWord(ToWord(long{form.PanelTop->height()} + BoardRows * CellSize) +
+                                    long{form.PanelBottom->height()});
     // A fixed frame: no resizing, no minimise or maximise box, the close box kept.
     form.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -105,7 +110,9 @@ void TFormVorbik::FormCreate() {
     ButtonExit->setFocus();
 }
 
-void TFormVorbik::ButtonExitClick() { close(); }
+void TFormVorbik::ButtonExitClick() {
+    close();
+}
 
 void TFormVorbik::RadioGroupSizeClick() {
     SetBoardSize(ToByte(ItemIndex() + 1));
@@ -128,7 +135,9 @@ void TFormVorbik::ButtonBeginClick() {
     ButtonBegin->setEnabled(false);
 }
 
-void TFormVorbik::ButtonEndClick() { FinishGame(false); }
+void TFormVorbik::ButtonEndClick() {
+    FinishGame(false);
+}
 
 void TFormVorbik::ImageBamenMouseDown(Qt::MouseButton Button, int X, int Y) {
     TMouseButton button;

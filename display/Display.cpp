@@ -114,7 +114,9 @@ void SetupBoardFont(TDisplayTarget &target) {
     Pictures.fill(QImage());
 }
 
-const QFont &BoardFont() { return Font; }
+const QFont &BoardFont() {
+    return Font;
+}
 
 void DrawCell(std::uint8_t row, std::uint8_t column) {
     QImage &canvas = Target->Canvas();

@@ -23,11 +23,21 @@ std::string Dump(int top, int bottom, int left, int right) {
         for (int column = left; column <= right; ++column) {
             const TCell &cell = Board[row][column];
             switch (cell.State) {
-            case stHidden: out += cell.Mine ? '*' : '.'; break;
-            case stMineMarked: out += 'M'; break;
-            case stMineHit: out += 'X'; break;
-            case stOpened: out += static_cast<char>('0' + cell.Adjacent); break;
-            case stWrongMark: out += '?'; break;
+            case stHidden:
+                out += cell.Mine ? '*' : '.';
+                break;
+            case stMineMarked:
+                out += 'M';
+                break;
+            case stMineHit:
+                out += 'X';
+                break;
+            case stOpened:
+                out += static_cast<char>('0' + cell.Adjacent);
+                break;
+            case stWrongMark:
+                out += '?';
+                break;
             }
         }
         out += '\n';
@@ -35,7 +45,9 @@ std::string Dump(int top, int bottom, int left, int right) {
     return out;
 }
 
-std::string DumpArea() { return Dump(AreaTop, AreaBottom, AreaLeft, AreaRight); }
+std::string DumpArea() {
+    return Dump(AreaTop, AreaBottom, AreaLeft, AreaRight);
+}
 
 void LayOut(const std::vector<std::string> &rows) {
     for (auto &line : Board)

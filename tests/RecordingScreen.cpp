@@ -8,7 +8,9 @@
 
 std::vector<TScreenCall> ScreenCalls;
 
-void ClearScreenCalls() { ScreenCalls.clear(); }
+void ClearScreenCalls() {
+    ScreenCalls.clear();
+}
 
 namespace {
 void Record(TScreenCall::Kind kind, std::uint8_t row = 0, std::uint8_t column = 0,
@@ -26,12 +28,22 @@ std::vector<std::pair<int, int>> DrawnCells() {
 }
 
 std::size_t CountCalls(TScreenCall::Kind kind) {
-    return static_cast<std::size_t>(std::count_if(ScreenCalls.begin(), ScreenCalls.end(),
-                                                  [kind](const auto &c) { return c.kind == kind; }));
+    return static_cast<std::size_t>(std::count_if(
+        ScreenCalls.begin(), ScreenCalls.end(), [kind](const auto &c) { return c.kind == kind; }));
 }
 
-void DrawCell(std::uint8_t row, std::uint8_t column) { Record(TScreenCall::Cell, row, column); }
-void DrawBoard() { Record(TScreenCall::Board); }
-void ShowCounts() { Record(TScreenCall::Counts); }
-void ShowMessage(std::string_view text) { Record(TScreenCall::Message, 0, 0, std::string(text)); }
-void EnterSetupPhase() { Record(TScreenCall::SetupPhase); }
+void DrawCell(std::uint8_t row, std::uint8_t column) {
+    Record(TScreenCall::Cell, row, column);
+}
+void DrawBoard() {
+    Record(TScreenCall::Board);
+}
+void ShowCounts() {
+    Record(TScreenCall::Counts);
+}
+void ShowMessage(std::string_view text) {
+    Record(TScreenCall::Message, 0, 0, std::string(text));
+}
+void EnterSetupPhase() {
+    Record(TScreenCall::SetupPhase);
+}

@@ -43,8 +43,8 @@ TEST_P(StartEverySize, ShowsTheStartCountersThenOpensTheCentre) {
             const TCell &cell = Board[row][column];
             ASSERT_EQ(cell.Mine, layout[row][column].Mine);
             ASSERT_EQ(cell.Adjacent, layout[row][column].Adjacent);
-            const bool inArea = row >= AreaTop && row <= AreaBottom && column >= AreaLeft &&
-                                column <= AreaRight;
+            const bool inArea =
+                row >= AreaTop && row <= AreaBottom && column >= AreaLeft && column <= AreaRight;
             if (!inArea)
                 ASSERT_EQ(cell.State, stOpened);
             else
@@ -63,8 +63,13 @@ void WalledGame() {
     ResetBoard();
     SetBoardSize(1);
     LayOut({
-        "..*.........*", "..*..........", "..*..........", "..*..........",
-        "..*..........", "..*..........", "..*..........",
+        "..*.........*",
+        "..*..........",
+        "..*..........",
+        "..*..........",
+        "..*..........",
+        "..*..........",
+        "..*..........",
     });
     StartGame();
     ClearScreenCalls();
@@ -193,8 +198,8 @@ class OpeningOpensEverything : public ::testing::TestWithParam<LastPressCase> {}
 TEST_P(OpeningOpensEverything, TheNextPressOnTheMineEndsIt) {
     ResetBoard();
     SetBoardSize(1);
-    LayOut({"*............", ".............", ".............", ".............",
-            ".............", ".............", "............."});
+    LayOut({"*............", ".............", ".............", ".............", ".............",
+            ".............", "............."});
     StartGame();
     EXPECT_EQ(SafeLeft, 0);
     if (GetParam().marksSpent)

@@ -1,7 +1,7 @@
 // Opening and marking cells: the state table, the cascade and the right-click budget.
+#include "Rules.h"
 #include "BoardFixture.h"
 #include "RecordingScreen.h"
-#include "Rules.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +37,11 @@ const std::vector<std::string> OneCornerMine = {
 
 struct MoveCase {
     const char *name;
-    bool mark;           // MarkCell, else OpenCell
-    int row, column;     // the cell pressed
-    int presetState;     // -1: as laid (hidden); else the state the cell is put in first
-    int marksLeft;       // -1: as laid
-    TCellState after;    // expected state of the cell
+    bool mark;              // MarkCell, else OpenCell
+    int row, column;        // the cell pressed
+    int presetState;        // -1: as laid (hidden); else the state the cell is put in first
+    int marksLeft;          // -1: as laid
+    TCellState after;       // expected state of the cell
     int mines, safe, marks; // expected change of the three counters
 };
 
@@ -95,8 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Cascade, OpensUpToAWallOfMinesAndDrawsInPostOrder) {
     SmallLayout({
-        "....*........", "....*........", "....*........", "....*........",
-        "....*........", "....*........", "....*........",
+        "....*........",
+        "....*........",
+        "....*........",
+        "....*........",
+        "....*........",
+        "....*........",
+        "....*........",
     });
     OpenCell(10, 13);
     EXPECT_EQ(DumpArea(), "0002*........\n"
@@ -221,8 +226,13 @@ TEST(Cascade, SeveralHundredCellsInTheLargeArea) {
 
 TEST(Marks, TheBudgetIsOneMarkPerMine) {
     SmallLayout({
-        "*...........*", ".............", ".............", ".............",
-        ".............", ".............", "*............",
+        "*...........*",
+        ".............",
+        ".............",
+        ".............",
+        ".............",
+        ".............",
+        "*............",
     });
     ASSERT_EQ(MarksLeft, 3);
     MarkCell(7, 13);  // a mine

@@ -1,8 +1,8 @@
 // The display painting into a bitmap of the board image's size: font, colours, glyphs, the
 // background and edge, and the counters.
+#include "Display.h"
 #include "BoardFixture.h"
 #include "Checked.h"
-#include "Display.h"
 #include "Screen.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,8 @@ protected:
     }
 };
 
-// Pixels darker than every cell colour (teal and red included): the glyph in the window-text colour.
+// Pixels darker than every cell colour (teal and red included): the glyph in the window-text
+// colour.
 int DarkPixels(const QImage &image) {
     int dark = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -96,19 +97,19 @@ TEST_P(EveryPicture, IsASquareOfItsColourWithItsCharacterInside) {
     EXPECT_EQ(outside, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, EveryPicture,
-    ::testing::Values(CellCase{stHidden, 0, qRgb(255, 255, 0)},
-                      CellCase{stMineMarked, 3, qRgb(0, 255, 0)},
-                      CellCase{stMineHit, 1, qRgb(255, 0, 0)},
-                      CellCase{stWrongMark, 0, qRgb(0, 255, 0)},
-                      CellCase{stOpened, 0, qRgb(0, 255, 255)},
-                      CellCase{stOpened, 1, qRgb(0, 255, 255)},
-                      CellCase{stOpened, 5, qRgb(0, 255, 255)},
-                      CellCase{stOpened, 8, qRgb(0, 255, 255)}),
-    [](const auto &c) {
-        return "State" + std::to_string(c.param.state) + "Count" + std::to_string(c.param.adjacent);
-    });
+INSTANTIATE_TEST_SUITE_P(States, EveryPicture,
+                         ::testing::Values(CellCase{stHidden, 0, qRgb(255, 255, 0)},
+                                           CellCase{stMineMarked, 3, qRgb(0, 255, 0)},
+                                           CellCase{stMineHit, 1, qRgb(255, 0, 0)},
+                                           CellCase{stWrongMark, 0, qRgb(0, 255, 0)},
+                                           CellCase{stOpened, 0, qRgb(0, 255, 255)},
+                                           CellCase{stOpened, 1, qRgb(0, 255, 255)},
+                                           CellCase{stOpened, 5, qRgb(0, 255, 255)},
+                                           CellCase{stOpened, 8, qRgb(0, 255, 255)}),
+                         [](const auto &c) {
+                             return "State" + std::to_string(c.param.state) + "Count" +
+                                    std::to_string(c.param.adjacent);
+                         });
 
 TEST_F(Display, EveryStateAndCountHasItsOwnCharacter) {
     std::set<std::vector<bool>> shapes;

@@ -38,13 +38,13 @@ TEST_F(Startup, FixedFrameAndGeometry) {
         QRect rect;
     };
     const Placed placed[] = {
-        {form.PanelTop, {0, 0, 663, 57}},          {form.ImageBamen, {0, 57, 663, 357}},
-        {form.PanelBottom, {0, 414, 663, 67}},     {form.ButtonExit, {576, 8, 75, 41}},
-        {form.RadioGroupSize, {24, 9, 121, 41}},   {form.ButtonSet, {176, 8, 105, 41}},
-        {form.ButtonBegin, {296, 8, 105, 41}},     {form.ButtonEnd, {416, 8, 105, 41}},
-        {form.PanelAru, {24, 8, 217, 25}},         {form.LabelAru, {128, 1, 33, 23}},
-        {form.PanelNai, {24, 40, 217, 25}},        {form.LabelNai, {128, 1, 33, 23}},
-        {form.PanelArudarou, {256, 8, 313, 25}},   {form.LabelArudarou, {232, 1, 33, 23}},
+        {form.PanelTop, {0, 0, 663, 57}},         {form.ImageBamen, {0, 57, 663, 357}},
+        {form.PanelBottom, {0, 414, 663, 67}},    {form.ButtonExit, {576, 8, 75, 41}},
+        {form.RadioGroupSize, {24, 9, 121, 41}},  {form.ButtonSet, {176, 8, 105, 41}},
+        {form.ButtonBegin, {296, 8, 105, 41}},    {form.ButtonEnd, {416, 8, 105, 41}},
+        {form.PanelAru, {24, 8, 217, 25}},        {form.LabelAru, {128, 1, 33, 23}},
+        {form.PanelNai, {24, 40, 217, 25}},       {form.LabelNai, {128, 1, 33, 23}},
+        {form.PanelArudarou, {256, 8, 313, 25}},  {form.LabelArudarou, {232, 1, 33, 23}},
         {form.PanelNaidarou, {256, 40, 313, 25}},
     };
     for (const auto &[widget, rect] : placed)
@@ -73,13 +73,11 @@ TEST_F(Startup, CaptionsAsStored) {
     const QString five = ideographic.repeated(5);
     EXPECT_EQ(form.PanelAru->text(), "ゾボがある区画" + ideographic + "あと" + five + "個     ");
     EXPECT_EQ(form.PanelNai->text(), "ゾボがない区画" + ideographic + "あと" + five + "個     ");
-    EXPECT_EQ(form.PanelArudarou->text(),
-              "ゾボがある区画を開く（右クリック）  あと           回");
+    EXPECT_EQ(form.PanelArudarou->text(), "ゾボがある区画を開く（右クリック）  あと           回");
     EXPECT_EQ(form.PanelNaidarou->text(),
               "ゾボがない区画を開く（左クリック）  " + ideographic.repeated(10));
     const int lengths[] = {21, 21, 33, 29};
-    const QLabel *panels[] = {form.PanelAru, form.PanelNai, form.PanelArudarou,
-                              form.PanelNaidarou};
+    const QLabel *panels[] = {form.PanelAru, form.PanelNai, form.PanelArudarou, form.PanelNaidarou};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(panels[i]->text().size(), lengths[i]);
 }
@@ -113,8 +111,8 @@ TEST_F(Startup, ColoursAndTheCounterBoxes) {
 TEST_F(Startup, FontsFallBackToInstalledJapaneseFaces) {
     EXPECT_EQ(form.font().family(), "MS明朝");
     EXPECT_EQ(form.font().pixelSize(), 12);
-    for (QWidget *control : std::initializer_list<QWidget *>{
-             form.ButtonExit, form.RadioGroupSize, form.PanelAru, form.LabelArudarou})
+    for (QWidget *control : std::initializer_list<QWidget *>{form.ButtonExit, form.RadioGroupSize,
+                                                             form.PanelAru, form.LabelArudarou})
         EXPECT_EQ(QFontInfo(control->font()).family(), "IPAMincho")
             << control->objectName().toStdString();
 }
@@ -136,9 +134,9 @@ TEST_F(Startup, SetupPhaseWithTheFocusOnExit) {
 TEST_F(Startup, TheFirstLayoutIsShownRevealed) {
     const QImage shown = window.Shown();
     ASSERT_EQ(shown.size(), QSize(663, 357));
-    EXPECT_EQ(window.CellColour(1, 2), Lime);   // the first mine placed
-    EXPECT_EQ(window.CellColour(17, 8), Lime);  // the second
-    EXPECT_EQ(window.CellColour(10, 19), Aqua); // the centre: a count on aqua
+    EXPECT_EQ(window.CellColour(1, 2), Lime);      // the first mine placed
+    EXPECT_EQ(window.CellColour(17, 8), Lime);     // the second
+    EXPECT_EQ(window.CellColour(10, 19), Aqua);    // the centre: a count on aqua
     EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, Teal); // outside the play area
     EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, Black);
     EXPECT_EQ(shown.pixel(662, 356) & 0xFFFFFF, Black);

@@ -22,7 +22,9 @@ TBoxCloser::TBoxCloser() : timer(new QTimer) {
     timer->start();
 }
 
-TBoxCloser::~TBoxCloser() { delete timer; }
+TBoxCloser::~TBoxCloser() {
+    delete timer;
+}
 
 void ResetModuleData() {
     Board = {};
@@ -50,7 +52,9 @@ void TWindow::Press(int row, int column, Qt::MouseButton button) {
     QTest::mouseRelease(handle, button, {}, inWindow);
 }
 
-QImage TWindow::Shown() { return window->ImageBamen->grab().toImage(); }
+QImage TWindow::Shown() {
+    return window->ImageBamen->grab().toImage();
+}
 
 QRgb TWindow::CellColour(int row, int column) {
     return Shown().pixel(column * CellSize, row * CellSize) & 0xFFFFFFu;
