@@ -21,6 +21,8 @@ void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
 int main(int argc, char *argv[]) {
     qInstallMessageHandler(QuietMessages);
     TApplication Application(argc, argv);
+    // Ties the window to the installed desktop entry (its name and icon in docks and task bars).
+    QGuiApplication::setDesktopFileName(QStringLiteral(VORBIK_APP_ID));
     Application.setWindowIcon(QIcon(QStringLiteral(":/vorbik.xpm")));
     InstallFontSubstitutes();
     TFormVorbik form;

@@ -32,6 +32,8 @@ TFormVorbik::TFormVorbik() : ui(std::make_unique<Ui::TFormVorbik>()) {
     PanelArudarou = ui->PanelArudarou;
     LabelArudarou = ui->LabelArudarou;
     PanelNaidarou = ui->PanelNaidarou;
+    counterNames = {LabelAru->accessibleName(), LabelNai->accessibleName(),
+                    LabelArudarou->accessibleName()};
 
     move(192, 107); // the stored screen position
 
@@ -82,6 +84,11 @@ void TFormVorbik::SetCounters(const QString &minesLeft, const QString &safeLeft,
     LabelAru->setText(minesLeft);
     LabelNai->setText(safeLeft);
     LabelArudarou->setText(marksLeft);
+    // A label with an accessible name of its own no longer exposes its text, so the value
+    // follows the counter's name; the change of name tells a screen reader.
+    LabelAru->setAccessibleName(counterNames[0] + u'：' + minesLeft);
+    LabelNai->setAccessibleName(counterNames[1] + u'：' + safeLeft);
+    LabelArudarou->setAccessibleName(counterNames[2] + u'：' + marksLeft);
 }
 
 void SetupWindow() {

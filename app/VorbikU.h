@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 namespace Ui {
@@ -62,6 +63,8 @@ public slots:
 private:
     std::unique_ptr<Ui::TFormVorbik> ui;
     QButtonGroup *sizeItems;
+    // The counters' accessible names as stored, which SetCounters completes with their values.
+    std::array<QString, 3> counterNames;
 };
 
 // The one window; set before FormCreate runs, so that everything it calls can reach the controls.

@@ -103,6 +103,15 @@ void InstallFontSubstitutes() {
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
                                {QStringLiteral("IPAPGothic"), QStringLiteral("IPAPゴシック"),
                                 QStringLiteral("Noto Sans CJK JP")});
+    // After those, the faces that Windows and macOS have under other names.
+    QFont::insertSubstitutions(QStringLiteral("MSゴシック"),
+                               {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
+                                QStringLiteral("Hiragino Sans")});
+    QFont::insertSubstitutions(QStringLiteral("MS明朝"),
+                               {QStringLiteral("ＭＳ 明朝"), QStringLiteral("MS Mincho"),
+                                QStringLiteral("Hiragino Mincho ProN")});
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                               {QStringLiteral("MS PGothic"), QStringLiteral("Hiragino Sans")});
 }
 
 void SetupBoardFont(TDisplayTarget &target) {
