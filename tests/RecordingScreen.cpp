@@ -36,7 +36,7 @@ void DrawCell(std::uint8_t row, std::uint8_t column) {
     Record(TScreenCall::Cell, row, column);
 }
 void DrawBoard() {
-    Record(TScreenCall::Board);
+    Record(TScreenCall::FullBoard);
 }
 void ShowCounts() {
     Record(TScreenCall::Counts);

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct TScreenCall {
-    enum Kind { Cell, Board, Counts, Message, SetupPhase } kind;
+    enum Kind { Cell, FullBoard, Counts, Message, SetupPhase } kind;
     std::uint8_t row = 0, column = 0; // for Cell
     std::uint16_t minesLeft = 0, safeLeft = 0, marksLeft = 0;
     std::string text; // for Message

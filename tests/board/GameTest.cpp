@@ -35,7 +35,7 @@ TEST_P(StartEverySize, ShowsTheStartCountersThenOpensTheCentre) {
               (std::vector<int>{size.mines, size.safe, size.mines}));
     EXPECT_LE(SafeLeft + 9, size.safe);
     EXPECT_EQ(DrawnCells().back(), (std::pair<int, int>{CenterRow, CenterCol}));
-    EXPECT_EQ(CountCalls(TScreenCall::Board) + CountCalls(TScreenCall::Message), 0u);
+    EXPECT_EQ(CountCalls(TScreenCall::FullBoard) + CountCalls(TScreenCall::Message), 0u);
     // The layout is untouched; outside the area nothing changes; inside, cells are hidden
     // but for those the opening uncovered.
     for (int row = 0; row < BoardRows; ++row)
@@ -88,7 +88,7 @@ std::size_t CountState(TCellState state) {
 void ExpectFinished(std::string_view text) {
     ASSERT_GE(ScreenCalls.size(), 3u);
     const auto end = ScreenCalls.end();
-    EXPECT_EQ(end[-3].kind, TScreenCall::Board);
+    EXPECT_EQ(end[-3].kind, TScreenCall::FullBoard);
     EXPECT_EQ(end[-2].kind, TScreenCall::Message);
     EXPECT_EQ(end[-2].text, text);
     EXPECT_EQ(end[-1].kind, TScreenCall::SetupPhase);

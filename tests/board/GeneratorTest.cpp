@@ -150,7 +150,7 @@ TEST(Placement, SetBoardSizeCoversTheNewAreaAndLeavesTheRest) {
     ClearScreenCalls();
     SetBoardSize(1);
     ASSERT_EQ(ScreenCalls.size(), 1u);
-    EXPECT_EQ(ScreenCalls[0].kind, TScreenCall::Board);
+    EXPECT_EQ(ScreenCalls[0].kind, TScreenCall::FullBoard);
     EXPECT_EQ((std::vector<int>{CellTotal, MineTotal, MinesLeft, SafeLeft, MarksLeft}), counters);
     for (int row = 0; row < BoardRows; ++row)
         for (int column = 0; column < BoardCols; ++column) {
