@@ -275,6 +275,19 @@ public:
         return pixels;
     }
 
+    // What a window manager sends when the player clicks the window's close box.
+    void AskToClose(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, window, False, NoEventMask, &event);
+        XSync(x, False);
+    }
+
     // Gives the window the keyboard, as a window manager would on a click on it.
     void Focus(Window window) {
         XSetInputFocus(x, window, RevertToPointerRoot, CurrentTime);
@@ -595,6 +608,27 @@ TEST_F(EndToEnd, ThePlayersWayThroughAGameOnTheRealProgram) {
     Accelerator(XK_x);
     ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
         << "the game still runs after Alt+X";
+    EXPECT_TRUE(WIFEXITED(*vorbik->Ended()) && WEXITSTATUS(*vorbik->Ended()) == 0)
+        << Describe(*vorbik->Ended());
+    EXPECT_EQ(out.Text(), "");
+    EXPECT_EQ(err.Text(), "");
+}
+
+TEST_F(EndToEnd, TheCaptionAsTheServerSeesItAndTheCloseBox) {
+    StartGameProcess();
+    if (HasFatalFailure())
+        return;
+    // Thirty-one ideographic spaces, the name of the genre, one more, and the title; nothing
+    // appended by the toolkit.
+    std::string ideographic31;
+    for (int i = 0; i < 31; ++i)
+        ideographic31 += "\u3000";
+    EXPECT_EQ(screen->Title(mainWindow), ideographic31 + "パズルゲーム\u3000ゾボ");
+
+    // The close box ends the program at once, without a message, with exit code 0.
+    screen->AskToClose(mainWindow);
+    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
+        << "the game still runs after its close box";
     EXPECT_TRUE(WIFEXITED(*vorbik->Ended()) && WEXITSTATUS(*vorbik->Ended()) == 0)
         << Describe(*vorbik->Ended());
     EXPECT_EQ(out.Text(), "");
