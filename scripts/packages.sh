@@ -21,3 +21,5 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-ba
     libgl-dev fonts-ipafont-gothic fonts-ipafont-mincho)
 # What the tests need besides.
 TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xdotool x11-utils clang libclang-rt-14-dev)
+# What the benchmarks need besides the build.
+BENCH_PACKAGES=(libbenchmark-dev valgrind libx11-dev xvfb time)
