@@ -4,10 +4,15 @@
 #include "VorbikU.h"
 
 #include <QIcon>
+#include <QPixmap>
 
 #include <cstdio>
 
 namespace {
+
+// The main icon, compiled in: a pixmap made from the array itself, with no image file to read
+// and no image-format plugins to search.
+#include "icons/vorbik.xpm"
 
 // The game prints nothing: Qt's notes about its surroundings (a missing runtime folder, a
 // theme) are dropped; only critical and fatal messages reach standard error.
@@ -21,7 +26,7 @@ void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
 int main(int argc, char *argv[]) {
     qInstallMessageHandler(QuietMessages);
     TApplication Application(argc, argv);
-    Application.setWindowIcon(QIcon(QStringLiteral(":/vorbik.xpm")));
+    Application.setWindowIcon(QIcon(QPixmap(vorbik)));
     InstallFontSubstitutes();
     TFormVorbik form;
     form.show();
