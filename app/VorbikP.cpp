@@ -4,10 +4,15 @@
 #include "VorbikU.h"
 
 #include <QIcon>
+#include <QPixmap>
 
 #include <cstdio>
 
 namespace {
+
+// The main icon, compiled in: a pixmap made from the array itself, with no image file to read
+// and no image-format plugins to search.
+#include "icons/vorbik.xpm"
 
 // The game prints nothing: Qt's notes about its surroundings (a missing runtime folder, a
 // theme) are dropped; only critical and fatal messages reach standard error.
@@ -23,7 +28,7 @@ int main(int argc, char *argv[]) {
     TApplication Application(argc, argv);
     // Ties the window to the installed desktop entry (its name and icon in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral(VORBIK_APP_ID));
-    Application.setWindowIcon(QIcon(QStringLiteral(":/vorbik.xpm")));
+    Application.setWindowIcon(QIcon(QPixmap(vorbik)));
     InstallFontSubstitutes();
     TFormVorbik form;
     form.show();

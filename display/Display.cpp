@@ -40,11 +40,15 @@ TDisplayTarget *Target = nullptr;
 QFont Font;
 std::array<QImage, PictureCount> Pictures;
 qreal PictureRatio = 0;
+QImage::Format PictureFormat = QImage::Format_Invalid;
 
 const QImage &Picture(std::size_t slot, const QImage &canvas) {
-    if (PictureRatio != canvas.devicePixelRatio() || Pictures[slot].format() != canvas.format()) {
+    // Compared with what the pictures were made for, not with each slot: a slot not made yet
+    // must not discard the others.
+    if (PictureRatio != canvas.devicePixelRatio() || PictureFormat != canvas.format()) {
         Pictures.fill(QImage());
         PictureRatio = canvas.devicePixelRatio();
+        PictureFormat = canvas.format();
     }
     QImage &picture = Pictures[slot];
     if (picture.isNull()) {
@@ -64,16 +68,28 @@ const QImage &Picture(std::size_t slot, const QImage &canvas) {
     return picture;
 }
 
-// Copies a picture into the canvas with its top-left corner at logical (x, y).
+// Copies a picture into the canvas with its top-left corner at logical (x, y), line by line
+// through raw pointers (one detach check per picture, not per line).
 void Blit(QImage &canvas, const QImage &picture, int x, int y) {
     const int px = qRound(x * canvas.devicePixelRatio());
     const int py = qRound(y * canvas.devicePixelRatio());
     const int width = std::min(picture.width(), canvas.width() - px);
     const int height = std::min(picture.height(), canvas.height() - py);
-    const std::size_t bytes = static_cast<std::size_t>(width) * (canvas.depth() / 8);
-    for (int line = 0; line < height; ++line)
-        std::memcpy(canvas.scanLine(py + line) + px * (canvas.depth() / 8),
-                    picture.constScanLine(line), bytes);
+    const int pixelBytes = canvas.depth() / 8;
+    const std::size_t bytes = static_cast<std::size_t>(width) * pixelBytes;
+    const qsizetype toStride = canvas.bytesPerLine();
+    const qsizetype fromStride = picture.bytesPerLine();
+    uchar *to = canvas.bits() + py * toStride + px * pixelBytes;
+    const uchar *from = picture.constBits();
+    // A whole cell at ratio 1 is the common case: a copy of fixed size, which the compiler
+    // expands in place instead of calling memcpy for every line.
+    constexpr std::size_t cellBytes = CellSize * sizeof(quint32);
+    if (bytes == cellBytes)
+        for (int line = 0; line < height; ++line, to += toStride, from += fromStride)
+            std::memcpy(to, from, cellBytes);
+    else
+        for (int line = 0; line < height; ++line, to += toStride, from += fromStride)
+            std::memcpy(to, from, bytes);
 }
 
 // Draws one cell into the canvas and returns its logical rectangle.
@@ -137,9 +153,14 @@ void DrawBoard() {
     {
         // Teal inside a 1-pixel black line along the outer edge.
         const QRect whole(QPoint(0, 0), canvas.deviceIndependentSize().toSize());
+        // One fill for the teal, then the four edges, rather than black over all of it first.
+        canvas.fill(QColor(clTeal));
         QPainter painter(&canvas);
-        painter.fillRect(whole, QColor(clBlack));
-        painter.fillRect(whole.adjusted(1, 1, -1, -1), QColor(clTeal));
+        const QColor edge(clBlack);
+        painter.fillRect(QRect(0, 0, whole.width(), 1), edge);
+        painter.fillRect(QRect(0, whole.height() - 1, whole.width(), 1), edge);
+        painter.fillRect(QRect(0, 0, 1, whole.height()), edge);
+        painter.fillRect(QRect(whole.width() - 1, 0, 1, whole.height()), edge);
     }
     for (int row = AreaTop; row <= AreaBottom; ++row)
         for (int column = AreaLeft; column <= AreaRight; ++column)

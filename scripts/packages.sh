@@ -24,3 +24,5 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xdotool x11-utils clang libclang-r
     libxtst-dev python3 desktop-file-utils appstream)
 # What building the Debian package needs besides the build (CPack's dependency search).
 PACKAGE_PACKAGES=(dpkg-dev file)
+# What the benchmarks need besides the build.
+BENCH_PACKAGES=(libbenchmark-dev valgrind libx11-dev xvfb time)
