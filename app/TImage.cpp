@@ -20,7 +20,10 @@ QImage &TImage::Canvas() {
 }
 
 void TImage::CanvasChanged(const QRect &area) {
-    update(area);
+    // One growing rectangle rather than a region of many: a cascade reports hundreds of cells
+    // before the next paint, and merging each into a region costs more than painting them.
+    pending = pending.united(area);
+    update(pending);
 }
 
 void TImage::paintEvent(QPaintEvent *event) {
@@ -31,6 +34,7 @@ void TImage::paintEvent(QPaintEvent *event) {
         canvas.setDevicePixelRatio(devicePixelRatioF());
         emit PixelRatioChanged();
     }
+    pending = QRect();
     QPainter painter(this);
     const QRect area = event->rect();
     painter.drawImage(area, Canvas(),

@@ -27,4 +27,5 @@ protected:
 
 private:
     QImage canvas;
+    QRect pending; // what changed since the last paint
 };

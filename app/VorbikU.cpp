@@ -10,6 +10,7 @@
 #include "ui_VorbikU.h"
 
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLayout>
 
 TFormVorbik *FormVorbik = nullptr;
@@ -81,14 +82,17 @@ void TFormVorbik::CanvasChanged(const QRect &area) {
 
 void TFormVorbik::SetCounters(const QString &minesLeft, const QString &safeLeft,
                               const QString &marksLeft) {
-    LabelAru->setText(minesLeft);
-    LabelNai->setText(safeLeft);
-    LabelArudarou->setText(marksLeft);
-    // A label with an accessible name of its own no longer exposes its text, so the value
-    // follows the counter's name; the change of name tells a screen reader.
-    LabelAru->setAccessibleName(counterNames[0] + u'：' + minesLeft);
-    LabelNai->setAccessibleName(counterNames[1] + u'：' + safeLeft);
-    LabelArudarou->setAccessibleName(counterNames[2] + u'：' + marksLeft);
+    QLabel *const labels[] = {LabelAru, LabelNai, LabelArudarou};
+    const QString *const texts[] = {&minesLeft, &safeLeft, &marksLeft};
+    for (std::size_t i = 0; i < counterNames.size(); ++i) {
+        // A cascade shows the counters once per cell, and mostly only one of them changes.
+        if (labels[i]->text() == *texts[i])
+            continue;
+        labels[i]->setText(*texts[i]);
+        // A label with an accessible name of its own no longer exposes its text, so the value
+        // follows the counter's name; the change of name tells a screen reader.
+        labels[i]->setAccessibleName(counterNames[i] + u'：' + *texts[i]);
+    }
 }
 
 void SetupWindow() {

@@ -110,24 +110,17 @@ QRect PaintCell(QImage &canvas, std::uint8_t row, std::uint8_t column) {
 } // namespace
 
 void InstallFontSubstitutes() {
+    // The Debian faces first, then what Windows and macOS have under other names.
     QFont::insertSubstitutions(QStringLiteral("MSゴシック"),
                                {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
-                                QStringLiteral("Noto Sans Mono CJK JP")});
-    QFont::insertSubstitutions(QStringLiteral("MS明朝"),
-                               {QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝"),
-                                QStringLiteral("Noto Serif CJK JP")});
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPAPゴシック"),
-                                QStringLiteral("Noto Sans CJK JP")});
-    // After those, the faces that Windows and macOS have under other names.
-    QFont::insertSubstitutions(QStringLiteral("MSゴシック"),
-                               {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
+                                QStringLiteral("Noto Sans Mono CJK JP"),
+                                QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
                                 QStringLiteral("Hiragino Sans")});
     QFont::insertSubstitutions(QStringLiteral("MS明朝"),
-                               {QStringLiteral("ＭＳ 明朝"), QStringLiteral("MS Mincho"),
+                               {QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝"),
+                                QStringLiteral("Noto Serif CJK JP"), QStringLiteral("ＭＳ 明朝"),
+                                QStringLiteral("MS Mincho"),
                                 QStringLiteral("Hiragino Mincho ProN")});
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                               {QStringLiteral("MS PGothic"), QStringLiteral("Hiragino Sans")});
 }
 
 void SetupBoardFont(TDisplayTarget &target) {
