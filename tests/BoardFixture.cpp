@@ -1,14 +1,11 @@
 // Board fixtures for the tests.
 #include "BoardFixture.h"
 
+#include "ModuleData.h"
 #include "Rules.h"
 
 void ResetBoard() {
-    Board = {};
-    AreaRows = AreaTop = CenterRow = AreaBottom = 0;
-    AreaCols = AreaLeft = CenterCol = AreaRight = 0;
-    CellTotal = MineTotal = MinesLeft = SafeLeft = MarksLeft = 0;
-    RandomState = 0;
+    ResetModuleData();
 }
 
 void StartupLayout() {

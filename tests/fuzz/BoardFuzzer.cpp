@@ -28,6 +28,7 @@
 // is added there as a regression case.
 #include "Board.h"
 #include "BoardInvariants.h"
+#include "ModuleData.h"
 #include "Rules.h"
 #include "Screen.h"
 
@@ -193,11 +194,7 @@ private:
 
 // The program's start: FormCreate with the model data as at program start.
 void ProgramStart() {
-    Board = {};
-    AreaRows = AreaTop = CenterRow = AreaBottom = 0;
-    AreaCols = AreaLeft = CenterCol = AreaRight = 0;
-    CellTotal = MineTotal = MinesLeft = SafeLeft = MarksLeft = 0;
-    RandomState = 0;
+    ResetModuleData();
     SizeItem = 2;
     Shadow = TShadow{};
     SetBoardSize(3);

@@ -1,6 +1,8 @@
 // Window test helpers.
 #include "WindowFixture.h"
 
+#include "ModuleData.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
@@ -24,14 +26,6 @@ TBoxCloser::TBoxCloser() : timer(new QTimer) {
 
 TBoxCloser::~TBoxCloser() {
     delete timer;
-}
-
-void ResetModuleData() {
-    Board = {};
-    AreaRows = AreaTop = CenterRow = AreaBottom = 0;
-    AreaCols = AreaLeft = CenterCol = AreaRight = 0;
-    CellTotal = MineTotal = MinesLeft = SafeLeft = MarksLeft = 0;
-    RandomState = 0;
 }
 
 TWindow::TWindow() {

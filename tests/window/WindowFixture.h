@@ -51,6 +51,3 @@ public:
 private:
     std::unique_ptr<TFormVorbik> window;
 };
-
-// Resets all module data to its program-start content.
-void ResetModuleData();
