@@ -3,6 +3,8 @@
 
 #include <QMessageBox>
 
+#include <stdexcept>
+
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
     // The window caption already ends with the title, so Qt appends nothing to it.
     setApplicationDisplayName(ApplicationTitle);
@@ -14,13 +16,17 @@ bool TApplication::notify(QObject *receiver, QEvent *event) {
     } catch (const std::exception &error) {
         ShowException(error);
     } catch (...) {
-        ShowException(std::runtime_error("不明なエラー"));
+        ShowUnknownException();
     }
     return true;
 }
 
 void TApplication::ShowException(const std::exception &error) {
     ShowTitledMessage(QString::fromUtf8(error.what()));
+}
+
+void TApplication::ShowUnknownException() {
+    ShowException(std::runtime_error("不明なエラー"));
 }
 
 void ShowTitledMessage(const QString &text) {

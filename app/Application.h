@@ -6,6 +6,8 @@
 #include <QApplication>
 
 #include <exception>
+#include <functional>
+#include <type_traits>
 
 // The application title: task-bar name and caption of every message box.
 inline const QString ApplicationTitle = QStringLiteral("ゾボ");
@@ -14,19 +16,47 @@ class TApplication : public QApplication {
 public:
     TApplication(int &argc, char **argv);
 
+    // The last resort for an exception raised while Qt delivers an event.
     bool notify(QObject *receiver, QEvent *event) override;
 
     // Shows the error's message in a box captioned with the application title.
     static void ShowException(const std::exception &error);
 
-    // Runs an action outside the event loop (start-up) under the same reporting.
+    // Runs an action under the reporting: an exception it raises is shown and goes no further.
     template <typename Action> static void Guard(Action &&action) {
         try {
             action();
         } catch (const std::exception &error) {
             ShowException(error);
+        } catch (...) {
+            ShowUnknownException();
         }
     }
+
+    // Connects a signal to a handler that runs under Guard, as Qt must not see an exception
+    // leave a slot. The handler is a member function of the receiver or any other callable, and
+    // takes either the signal's arguments or none.
+    template <typename Sender, typename Signal, typename Receiver, typename Handler>
+    static QMetaObject::Connection Connect(Sender *sender, Signal signal, Receiver *receiver,
+                                           Handler handler) {
+        return QObject::connect(sender, signal, receiver, [receiver, handler](auto... args) {
+            Guard([&] {
+                if constexpr (std::is_member_function_pointer_v<Handler>) {
+                    if constexpr (std::is_invocable_v<Handler, Receiver *, decltype(args)...>)
+                        std::invoke(handler, receiver, args...);
+                    else
+                        std::invoke(handler, receiver);
+                } else if constexpr (std::is_invocable_v<Handler, decltype(args)...>) {
+                    std::invoke(handler, args...);
+                } else {
+                    std::invoke(handler);
+                }
+            });
+        });
+    }
+
+private:
+    static void ShowUnknownException();
 };
 
 // Shows a text in a modal box with one OK button and no icon, captioned with the application

@@ -10,16 +10,22 @@ TImage::TImage(QWidget *parent) : QWidget(parent) {
 }
 
 QImage &TImage::Canvas() {
-    if (canvas.isNull()) {
-        const qreal ratio = devicePixelRatioF();
-        canvas = QImage(size() * ratio, QImage::Format_RGB32);
-        canvas.setDevicePixelRatio(ratio);
-        canvas.fill(Qt::white);
-    }
-    return canvas;
+    if (picture.IsNull())
+        picture.Create(size(), devicePixelRatioF());
+    return picture.Image();
 }
 
-void TImage::CanvasChanged(const QRect &area) {
+void TImage::DrawCell(std::uint8_t row, std::uint8_t column) {
+    Canvas();
+    Changed(picture.PaintCell(row, column));
+}
+
+void TImage::DrawBoard() {
+    Canvas();
+    Changed(picture.PaintBoard());
+}
+
+void TImage::Changed(const QRect &area) {
     // One growing rectangle rather than a region of many: a cascade reports hundreds of cells
     // before the next paint, and merging each into a region costs more than painting them.
     pending = pending.united(area);
@@ -27,19 +33,15 @@ void TImage::CanvasChanged(const QRect &area) {
 }
 
 void TImage::paintEvent(QPaintEvent *event) {
-    if (!canvas.isNull() && canvas.devicePixelRatio() != devicePixelRatioF()) {
-        // Moved to a screen of another density: remake the bitmap there and let the owner redraw.
-        const QSize logical = canvas.deviceIndependentSize().toSize();
-        canvas = QImage(logical * devicePixelRatioF(), QImage::Format_RGB32);
-        canvas.setDevicePixelRatio(devicePixelRatioF());
-        emit PixelRatioChanged();
-    }
+    // Moved to a screen of another density: the bitmap is remade there with the board redrawn
+    // into it, before it is shown.
+    const QImage &canvas = Canvas();
+    picture.ChangeRatio(devicePixelRatioF());
     pending = QRect();
-    QPainter painter(this);
+    const qreal ratio = canvas.devicePixelRatio();
     const QRect area = event->rect();
-    painter.drawImage(area, Canvas(),
-                      QRectF(area.topLeft() * canvas.devicePixelRatio(),
-                             area.size() * canvas.devicePixelRatio()));
+    QPainter painter(this);
+    painter.drawImage(area, canvas, QRectF(area.topLeft() * ratio, area.size() * ratio));
 }
 
 void TImage::mousePressEvent(QMouseEvent *event) {

@@ -1,64 +1,50 @@
-// The main window, its handlers and the window side of the board operations' outward calls.
+// The main window, its handlers, and the program's implementation of the board operations'
+// outward calls (board/Screen.h), all of which reach the window through FormVorbik.
 #include "VorbikU.h"
 
 #include "Application.h"
 #include "Board.h"
 #include "Checked.h"
-#include "Rules.h"
+#include "Handlers.h"
 #include "Screen.h"
-#include "TImage.h"
-#include "ui_VorbikU.h"
 
 #include <QButtonGroup>
-#include <QLabel>
 #include <QLayout>
 
 TFormVorbik *FormVorbik = nullptr;
 
-TFormVorbik::TFormVorbik() : ui(std::make_unique<Ui::TFormVorbik>()) {
+TFormVorbik::TFormVorbik() {
     FormVorbik = this;
-    ui->setupUi(this);
-    PanelTop = ui->PanelTop;
-    PanelBottom = ui->PanelBottom;
-    ButtonExit = ui->ButtonExit;
-    ImageBamen = ui->ImageBamen;
-    RadioGroupSize = ui->RadioGroupSize;
-    ButtonSet = ui->ButtonSet;
-    ButtonBegin = ui->ButtonBegin;
-    ButtonEnd = ui->ButtonEnd;
-    PanelAru = ui->PanelAru;
-    LabelAru = ui->LabelAru;
-    PanelNai = ui->PanelNai;
-    LabelNai = ui->LabelNai;
-    PanelArudarou = ui->PanelArudarou;
-    LabelArudarou = ui->LabelArudarou;
-    PanelNaidarou = ui->PanelNaidarou;
+    setupUi(this);
     counterNames = {LabelAru->accessibleName(), LabelNai->accessibleName(),
                     LabelArudarou->accessibleName()};
 
     move(192, 107); // the stored screen position
 
-    // The stored font is 12 pixels high, a height the form file can only give in points.
+    // The stored font is 12 pixels high, a height the form file can only give in points. The
+    // form stores the font under the name SetupWindow gives it already: building the form
+    // measures the size choice's caption, and a name replaced before the window is shown would
+    // load a face (and its fallbacks) that nothing ever draws.
     QFont stored = font();
     stored.setPixelSize(12);
     setFont(stored);
 
     sizeItems = new QButtonGroup(this);
-    sizeItems->addButton(ui->RadioGroupSizeItem0, 0);
-    sizeItems->addButton(ui->RadioGroupSizeItem1, 1);
-    sizeItems->addButton(ui->RadioGroupSizeItem2, 2);
+    sizeItems->addButton(RadioGroupSizeItem0, 0);
+    sizeItems->addButton(RadioGroupSizeItem1, 1);
+    sizeItems->addButton(RadioGroupSizeItem2, 2);
 
-    // The size choice runs its handler only when the selected item changes.
-    connect(sizeItems, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    // Every handler runs under the error boundary. The size choice runs its handler only when
+    // the selected item changes.
+    TApplication::Connect(sizeItems, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
             RadioGroupSizeClick();
     });
-    connect(ButtonExit, &QPushButton::clicked, this, &TFormVorbik::ButtonExitClick);
-    connect(ButtonSet, &QPushButton::clicked, this, &TFormVorbik::ButtonSetClick);
-    connect(ButtonEnd, &QPushButton::clicked, this, &TFormVorbik::ButtonEndClick);
-    connect(ButtonBegin, &QPushButton::clicked, this, &TFormVorbik::ButtonBeginClick);
-    connect(ImageBamen, &TImage::MouseDown, this, &TFormVorbik::ImageBamenMouseDown);
-    connect(ImageBamen, &TImage::PixelRatioChanged, this, [] { DrawBoard(); });
+    TApplication::Connect(ButtonExit, &QPushButton::clicked, this, &TFormVorbik::ButtonExitClick);
+    TApplication::Connect(ButtonSet, &QPushButton::clicked, this, &TFormVorbik::ButtonSetClick);
+    TApplication::Connect(ButtonEnd, &QPushButton::clicked, this, &TFormVorbik::ButtonEndClick);
+    TApplication::Connect(ButtonBegin, &QPushButton::clicked, this, &TFormVorbik::ButtonBeginClick);
+    TApplication::Connect(ImageBamen, &TImage::MouseDown, this, &TFormVorbik::ImageBamenMouseDown);
 
     TApplication::Guard([this] { FormCreate(); });
 }
@@ -70,14 +56,6 @@ TFormVorbik::~TFormVorbik() {
 
 int TFormVorbik::ItemIndex() const {
     return sizeItems->checkedId();
-}
-
-QImage &TFormVorbik::Canvas() {
-    return ImageBamen->Canvas();
-}
-
-void TFormVorbik::CanvasChanged(const QRect &area) {
-    ImageBamen->CanvasChanged(area);
 }
 
 void TFormVorbik::SetCounters(const QString &minesLeft, const QString &safeLeft,
@@ -111,13 +89,16 @@ void SetupWindow() {
     form.setFont(font);
 }
 
+void SetupBoardFont() {
+    TImage &image = *FormVorbik->ImageBamen;
+    image.Canvas();
+    image.Picture().SetFont(MakeBoardFont());
+}
+
 void TFormVorbik::FormCreate() {
     SetupWindow();
-    SetupBoardFont(*this);
-    SetBoardSize(3);
-    PlaceMines();
-    DrawBoard();
-    EnterSetupPhase();
+    SetupBoardFont();
+    ShowFirstLayout();
     ButtonExit->setFocus();
 }
 
@@ -126,24 +107,15 @@ void TFormVorbik::ButtonExitClick() {
 }
 
 void TFormVorbik::RadioGroupSizeClick() {
-    SetBoardSize(ToByte(ItemIndex() + 1));
-    PlaceMines();
-    DrawBoard();
+    ChangeBoardSize(ToByte(ItemIndex() + 1));
 }
 
 void TFormVorbik::ButtonSetClick() {
-    PlaceMines();
-    StartGame();
-    DrawBoard();
+    SetNewLayout();
 }
 
 void TFormVorbik::ButtonBeginClick() {
-    StartGame();
-    DrawBoard();
-    ImageBamen->setEnabled(true);
-    RadioGroupSize->setEnabled(false);
-    ButtonSet->setEnabled(false);
-    ButtonBegin->setEnabled(false);
+    BeginGame();
 }
 
 void TFormVorbik::ButtonEndClick() {
@@ -151,33 +123,62 @@ void TFormVorbik::ButtonEndClick() {
 }
 
 void TFormVorbik::ImageBamenMouseDown(Qt::MouseButton Button, int X, int Y) {
-    TMouseButton button;
     switch (Button) {
     case Qt::LeftButton:
-        button = mbLeft;
+        PressBoardPixel(X, Y, mbLeft);
         break;
     case Qt::RightButton:
-        button = mbRight;
+        PressBoardPixel(X, Y, mbRight);
         break;
     case Qt::MiddleButton:
-        button = mbMiddle;
+        PressBoardPixel(X, Y, mbMiddle);
         break;
     default:
-        return;
+        break;
     }
-    std::uint8_t row = 0;
-    std::uint8_t column = 0;
-    if (CellAtPixel(X, Y, row, column))
-        BoardPress(row, column, button);
+}
+
+// The board operations' outward calls. With no window (none made yet, or gone) there is
+// nothing to show them on.
+
+void DrawCell(std::uint8_t row, std::uint8_t column) {
+    if (FormVorbik)
+        FormVorbik->ImageBamen->DrawCell(row, column);
+}
+
+void DrawBoard() {
+    if (FormVorbik)
+        FormVorbik->ImageBamen->DrawBoard();
+}
+
+void ShowCounts() {
+    if (FormVorbik)
+        FormVorbik->SetCounters(QString::number(MinesLeft), QString::number(SafeLeft),
+                                QString::number(MarksLeft));
 }
 
 void ShowMessage(std::string_view text) {
     ShowTitledMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
+namespace {
+
+// The phase is the Enabled state of four controls; both switches set all four, in this order.
+void SwitchPhase(bool play) {
+    if (!FormVorbik)
+        return;
+    FormVorbik->ImageBamen->setEnabled(play);
+    FormVorbik->RadioGroupSize->setEnabled(!play);
+    FormVorbik->ButtonSet->setEnabled(!play);
+    FormVorbik->ButtonBegin->setEnabled(!play);
+}
+
+} // namespace
+
 void EnterSetupPhase() {
-    FormVorbik->ImageBamen->setEnabled(false);
-    FormVorbik->RadioGroupSize->setEnabled(true);
-    FormVorbik->ButtonSet->setEnabled(true);
-    FormVorbik->ButtonBegin->setEnabled(true);
+    SwitchPhase(false);
+}
+
+void EnterPlayPhase() {
+    SwitchPhase(true);
 }

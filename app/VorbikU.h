@@ -1,55 +1,29 @@
-// The main window: its controls come from the stored form; its handlers call the board
-// operations and switch the window between its setup and play phases.
+// The main window: its controls come from the stored form, whose names it takes over as its
+// own members; its handlers run the board operations and switch the window between its setup
+// and play phases.
 #pragma once
 
-#include "Display.h"
+#include "TImage.h"
+#include "ui_VorbikU.h"
 
 #include <QWidget>
 
 #include <array>
-#include <memory>
 
-namespace Ui {
-class TFormVorbik;
-}
 class QButtonGroup;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class TImage;
 
-class TFormVorbik : public QWidget, public TDisplayTarget {
+class TFormVorbik : public QWidget, public Ui::TFormVorbik {
     Q_OBJECT
 public:
     // Builds the window from its stored form and runs FormCreate; the window stays hidden.
     TFormVorbik();
     ~TFormVorbik() override;
 
-    // The controls, by their stored names.
-    QWidget *PanelTop;
-    QWidget *PanelBottom;
-    QPushButton *ButtonExit;
-    TImage *ImageBamen;
-    QGroupBox *RadioGroupSize;
-    QPushButton *ButtonSet;
-    QPushButton *ButtonBegin;
-    QPushButton *ButtonEnd;
-    QLabel *PanelAru;
-    QLabel *LabelAru;
-    QLabel *PanelNai;
-    QLabel *LabelNai;
-    QLabel *PanelArudarou;
-    QLabel *LabelArudarou;
-    QLabel *PanelNaidarou;
-
     // The selected item of the size choice: 0 "小", 1 "中", 2 "大".
     int ItemIndex() const;
 
-    // TDisplayTarget
-    QImage &Canvas() override;
-    void CanvasChanged(const QRect &area) override;
-    void SetCounters(const QString &minesLeft, const QString &safeLeft,
-                     const QString &marksLeft) override;
+    // Sets the captions of LabelAru, LabelNai and LabelArudarou, and their accessible names.
+    void SetCounters(const QString &minesLeft, const QString &safeLeft, const QString &marksLeft);
 
 public slots:
     void ButtonExitClick();
@@ -61,15 +35,19 @@ public slots:
     void ImageBamenMouseDown(Qt::MouseButton Button, int X, int Y);
 
 private:
-    std::unique_ptr<Ui::TFormVorbik> ui;
     QButtonGroup *sizeItems;
     // The counters' accessible names as stored, which SetCounters completes with their values.
     std::array<QString, 3> counterNames;
 };
 
-// The one window; set before FormCreate runs, so that everything it calls can reach the controls.
+// The one window: set by its constructor before FormCreate runs and cleared when it goes, so
+// that everything FormCreate and the board operations call can reach the controls.
 extern TFormVorbik *FormVorbik;
 
 // Fixes the window's size and frame so that the board image is exactly 663 x 357, and sets the
 // window font's name. Called only by FormCreate.
 void SetupWindow();
+
+// Creates the board image's bitmap (its first use) and gives it the board font. Called only by
+// FormCreate, after SetupWindow.
+void SetupBoardFont();

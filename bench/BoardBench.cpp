@@ -34,7 +34,8 @@ void Settle(benchmark::State &state) {
     state.ResumeTiming();
 }
 
-void StartupLayout() {
+// The generator's first large layout, whatever it drew before.
+void FirstLargeLayout() {
     RandomState = 0;
     SetBoardSize(3);
     PlaceMines();
@@ -54,7 +55,7 @@ BENCHMARK(BM_PlaceMines)->Name("PlaceMines")->DenseRange(1, 3);
 // Covering the large area, the counters and the opening cascade on the start-up layout, with
 // every DrawCell and ShowCounts into the window.
 void BM_StartGame(benchmark::State &state) {
-    StartupLayout();
+    FirstLargeLayout();
     for (auto _ : state) {
         StartGame();
         Settle(state);
@@ -84,7 +85,7 @@ BENCHMARK(BM_LargestCascade)->Name("LargestCascade");
 
 // The background and all 703 cells of the large area into the 663 x 357 board bitmap.
 void BM_DrawBoard(benchmark::State &state) {
-    StartupLayout();
+    FirstLargeLayout();
     for (auto _ : state) {
         DrawBoard();
         benchmark::ClobberMemory();

@@ -9,9 +9,7 @@ void PutMine(int row, int column) {
     CellAt(row, column).Mine = 1;
     CellAt(row, column).State = stMineMarked;
     // The count of a cell covers its own 3 x 3 block, as PlaceMines makes it.
-    for (int r = row - 1; r <= row + 1; ++r)
-        for (int c = column - 1; c <= column + 1; ++c)
-            ++CellAt(r, c).Adjacent;
+    ForEachInBlock(row, column, [](int r, int c) { ++CellAt(r, c).Adjacent; });
 }
 
 } // namespace

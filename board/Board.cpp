@@ -16,6 +16,10 @@ TCell &CellAt(int row, int column) {
     return Board[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
+bool InArea(int row, int column) {
+    return row >= AreaTop && row <= AreaBottom && column >= AreaLeft && column <= AreaRight;
+}
+
 std::uint32_t RandomBelow(std::uint32_t n) {
     RandomState = RandomState * 134775813u + 1u;
     return static_cast<std::uint32_t>((static_cast<std::uint64_t>(RandomState) * n) >> 32);
@@ -40,9 +44,7 @@ void SetBoardSize(std::uint8_t SizeLevel) {
     AreaLeft = left;
     AreaRight = right;
     AreaCols = cols;
-    for (int row = AreaTop; row <= AreaBottom; ++row)
-        for (int column = AreaLeft; column <= AreaRight; ++column)
-            CellAt(row, column).State = stHidden;
+    ForEachAreaCell([](int row, int column) { CellAt(row, column).State = stHidden; });
     DrawBoard();
 }
 
@@ -50,9 +52,8 @@ namespace {
 
 // Sets Mine of the start block (the centre cell and its eight neighbours) to the given value.
 void MarkStartBlock(std::uint8_t mine) {
-    for (int row = ToByte(CenterRow - 1); row <= ToByte(CenterRow + 1); ++row)
-        for (int column = ToByte(CenterCol - 1); column <= ToByte(CenterCol + 1); ++column)
-            CellAt(row, column).Mine = mine;
+    ForEachInBlock(CenterRow, CenterCol,
+                   [mine](int row, int column) { CellAt(row, column).Mine = mine; });
 }
 
 } // namespace
@@ -83,9 +84,7 @@ void PlaceMines() {
         TCell &mine = CellAt(row, column);
         mine.Mine = 1;
         mine.State = stMineMarked;
-        for (int r = ToByte(row - 1); r <= ToByte(row + 1); ++r)
-            for (int c = ToByte(column - 1); c <= ToByte(column + 1); ++c)
-                Increment(CellAt(r, c).Adjacent);
+        ForEachInBlock(row, column, [](int r, int c) { Increment(CellAt(r, c).Adjacent); });
     }
     MarkStartBlock(0);
 }

@@ -3,6 +3,8 @@
 // operations (this module and the rules) write it, the display and the window only read it.
 #pragma once
 
+#include "Checked.h"
+
 #include <array>
 #include <cstdint>
 
@@ -51,6 +53,33 @@ extern std::uint32_t RandomState;
 
 // The cell at (row, column); RangeError if row > 20 or column > 38.
 TCell &CellAt(int row, int column);
+
+// Whether (row, column) lies on the grid, and whether it lies in the current play area.
+constexpr bool InGrid(int row, int column) {
+    return row >= 0 && row < BoardRows && column >= 0 && column < BoardCols;
+}
+bool InArea(int row, int column);
+
+// Calls visit(row, column) for every cell of the play area, row by row from AreaTop, each row
+// from AreaLeft. Visits nothing in a direction where the area is empty.
+template <typename Visit> void ForEachAreaCell(Visit &&visit) {
+    for (int row = AreaTop; row <= AreaBottom; ++row)
+        for (int column = AreaLeft; column <= AreaRight; ++column)
+            visit(row, column);
+}
+
+// Calls visit(row, column) for each cell of the 3 x 3 block centred on a cell, the cell itself
+// included, row by row. A block that reaches past the grid raises RangeError before the first
+// visit.
+template <typename Visit> void ForEachInBlock(int row, int column, Visit &&visit) {
+    const int top = ToByte(row - 1), left = ToByte(column - 1);
+    const int bottom = ToByte(row + 1), right = ToByte(column + 1);
+    if (!InGrid(bottom, right))
+        throw RangeError();
+    for (int r = top; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c)
+            visit(r, c);
+}
 
 // Advances RandomState and scales the new state into 0..n-1 (the high word of state * n).
 std::uint32_t RandomBelow(std::uint32_t n);

@@ -18,9 +18,7 @@ void OpenCell(std::uint8_t row, std::uint8_t column) {
         // The state has changed before the recursion, so no cell is entered twice. The depth is
         // bounded by the mine-free cells of the area (at most 564 levels in the large one).
         if (cell.Adjacent == 0)
-            for (int r = ToByte(row - 1); r <= ToByte(row + 1); ++r)
-                for (int c = ToByte(column - 1); c <= ToByte(column + 1); ++c)
-                    OpenCell(ToByte(r), ToByte(c));
+            ForEachInBlock(row, column, [](int r, int c) { OpenCell(ToByte(r), ToByte(c)); });
     }
     DrawCell(row, column);
     ShowCounts();
@@ -46,9 +44,7 @@ void MarkCell(std::uint8_t row, std::uint8_t column) {
 
 void StartGame() {
     const std::uint16_t safeLeft = ToWord(long{CellTotal} - MineTotal);
-    for (int row = AreaTop; row <= AreaBottom; ++row)
-        for (int column = AreaLeft; column <= AreaRight; ++column)
-            CellAt(row, column).State = stHidden;
+    ForEachAreaCell([](int row, int column) { CellAt(row, column).State = stHidden; });
     MinesLeft = MineTotal;
     SafeLeft = safeLeft;
     MarksLeft = MineTotal;
@@ -59,12 +55,11 @@ void StartGame() {
 void FinishGame(bool Won) {
     // Reveal table for the cells still hidden, indexed [Won][Mine != 0].
     static constexpr TCellState Reveal[2][2] = {{stWrongMark, stMineHit}, {stOpened, stMineMarked}};
-    for (int row = AreaTop; row <= AreaBottom; ++row)
-        for (int column = AreaLeft; column <= AreaRight; ++column) {
-            TCell &cell = CellAt(row, column);
-            if (cell.State == stHidden)
-                cell.State = Reveal[Won ? 1 : 0][cell.Mine != 0 ? 1 : 0];
-        }
+    ForEachAreaCell([Won](int row, int column) {
+        TCell &cell = CellAt(row, column);
+        if (cell.State == stHidden)
+            cell.State = Reveal[Won ? 1 : 0][cell.Mine != 0 ? 1 : 0];
+    });
     DrawBoard();
     ShowMessage(Won ? WinText : LossText);
     EnterSetupPhase();

@@ -1,5 +1,6 @@
-// The outward calls of the board operations: everything they show goes through here. The program
-// links the window's implementations; the rules' tests link a recording stand-in.
+// The outward calls of the board operations: everything they show goes through here. Each
+// program links exactly one implementation of all of them: the game its window's, the tests a
+// recording stand-in, the fuzzer a checking one.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +21,7 @@ void ShowMessage(std::string_view text);
 // The setup-phase switch: the board stops taking presses; size choice, new layout and start
 // are enabled again.
 void EnterSetupPhase();
+
+// The play-phase switch: the board takes presses; size choice, new layout and start are
+// disabled.
+void EnterPlayPhase();

@@ -1,11 +1,10 @@
-// Cell, board and counter drawing. Each of the cell pictures (a state's colour with its
-// character) is rendered once per device pixel ratio and then copied into the bitmap, so a full
-// redraw costs little more than filling it.
+// Cell and board drawing. Each of the cell pictures (a state's colour with its character) is
+// rendered once per device pixel ratio and then copied into the bitmap, so a full redraw costs
+// little more than filling it.
 #include "Display.h"
 
 #include "Board.h"
 #include "Checked.h"
-#include "Screen.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -31,42 +30,8 @@ constexpr std::array<char16_t, 5> StateGlyph = {u'□', u'◎', u'※', u'・', 
 constexpr std::array<char16_t, 9> CountGlyph = {u'・', u'１', u'２', u'３', u'４',
                                                 u'５', u'６', u'７', u'８'};
 
-// Picture slots: the five states, then the nine counts of stOpened (whose own state slot is
-// never drawn).
-constexpr std::size_t PictureCount = StateGlyph.size() + CountGlyph.size();
-
-// Display data, written by SetupBoardFont and by the lazy picture cache.
-TDisplayTarget *Target = nullptr;
-QFont Font;
-std::array<QImage, PictureCount> Pictures;
-qreal PictureRatio = 0;
-QImage::Format PictureFormat = QImage::Format_Invalid;
-
-const QImage &Picture(std::size_t slot, const QImage &canvas) {
-    // Compared with what the pictures were made for, not with each slot: a slot not made yet
-    // must not discard the others.
-    if (PictureRatio != canvas.devicePixelRatio() || PictureFormat != canvas.format()) {
-        Pictures.fill(QImage());
-        PictureRatio = canvas.devicePixelRatio();
-        PictureFormat = canvas.format();
-    }
-    QImage &picture = Pictures[slot];
-    if (picture.isNull()) {
-        const int side = qRound(CellSize * PictureRatio);
-        const bool isCount = slot >= StateGlyph.size();
-        const std::size_t index = isCount ? slot - StateGlyph.size() : slot;
-        picture = QImage(side, side, canvas.format());
-        picture.setDevicePixelRatio(PictureRatio);
-        picture.fill(StateColor[isCount ? std::size_t{stOpened} : index]);
-        QPainter painter(&picture);
-        painter.setFont(Font);
-        painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
-        const QChar glyph(isCount ? CountGlyph[index] : StateGlyph[index]);
-        // The character's cell top at the square's top, as text is placed by its top-left corner.
-        painter.drawText(QPointF(0, QFontMetricsF(Font).ascent()), QString(glyph));
-    }
-    return picture;
-}
+// Picture slots: the five states, then the nine counts of stOpened.
+static_assert(StateGlyph.size() + CountGlyph.size() == 14, "one picture of the board per slot");
 
 // Copies a picture into the canvas with its top-left corner at logical (x, y), line by line
 // through raw pointers (one detach check per picture, not per line).
@@ -92,21 +57,6 @@ void Blit(QImage &canvas, const QImage &picture, int x, int y) {
             std::memcpy(to, from, bytes);
 }
 
-// Draws one cell into the canvas and returns its logical rectangle.
-QRect PaintCell(QImage &canvas, std::uint8_t row, std::uint8_t column) {
-    const TCell &cell = CellAt(row, column);
-    std::size_t slot = cell.State;
-    if (cell.State == stOpened) {
-        if (cell.Adjacent >= CountGlyph.size())
-            throw RangeError();
-        slot = StateGlyph.size() + cell.Adjacent;
-    }
-    const int x = column * CellSize;
-    const int y = row * CellSize;
-    Blit(canvas, Picture(slot, canvas), x, y);
-    return {x, y, CellSize, CellSize};
-}
-
 } // namespace
 
 void InstallFontSubstitutes() {
@@ -123,29 +73,82 @@ void InstallFontSubstitutes() {
                                 QStringLiteral("Hiragino Mincho ProN")});
 }
 
-void SetupBoardFont(TDisplayTarget &target) {
-    Target = &target;
-    target.Canvas();
-    Font = QFont(QStringLiteral("MSゴシック"));
-    Font.setPixelSize(CellSize);
-    Font.setFixedPitch(true);
-    Pictures.fill(QImage());
+QFont MakeBoardFont() {
+    QFont font(QStringLiteral("MSゴシック"));
+    font.setPixelSize(CellSize);
+    font.setFixedPitch(true);
+    return font;
 }
 
-const QFont &BoardFont() {
-    return Font;
+void TBoardPicture::Create(QSize size, qreal ratio) {
+    if (!canvas.isNull())
+        return;
+    canvas = QImage(size * ratio, QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::white);
 }
 
-void DrawCell(std::uint8_t row, std::uint8_t column) {
-    QImage &canvas = Target->Canvas();
-    Target->CanvasChanged(PaintCell(canvas, row, column));
+void TBoardPicture::ChangeRatio(qreal ratio) {
+    if (canvas.isNull() || canvas.devicePixelRatio() == ratio)
+        return;
+    const QSize logical = canvas.deviceIndependentSize().toSize();
+    canvas = QImage(logical * ratio, QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(ratio);
+    PaintBoard();
 }
 
-void DrawBoard() {
-    QImage &canvas = Target->Canvas();
+void TBoardPicture::SetFont(const QFont &boardFont) {
+    font = boardFont;
+    pictures.fill(QImage());
+}
+
+const QImage &TBoardPicture::Picture(std::size_t slot) {
+    // Compared with what the pictures were made for, not with each slot: a slot not made yet
+    // must not discard the others.
+    if (pictureRatio != canvas.devicePixelRatio() || pictureFormat != canvas.format()) {
+        pictures.fill(QImage());
+        pictureRatio = canvas.devicePixelRatio();
+        pictureFormat = canvas.format();
+    }
+    QImage &picture = pictures[slot];
+    if (picture.isNull()) {
+        const int side = qRound(CellSize * pictureRatio);
+        const bool isCount = slot >= StateGlyph.size();
+        const std::size_t index = isCount ? slot - StateGlyph.size() : slot;
+        picture = QImage(side, side, canvas.format());
+        picture.setDevicePixelRatio(pictureRatio);
+        picture.fill(StateColor[isCount ? std::size_t{stOpened} : index]);
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
+        const QChar glyph(isCount ? CountGlyph[index] : StateGlyph[index]);
+        // The character's cell top at the square's top, as text is placed by its top-left corner.
+        painter.drawText(QPointF(0, QFontMetricsF(font).ascent()), QString(glyph));
+    }
+    return picture;
+}
+
+QRect TBoardPicture::PaintCell(std::uint8_t row, std::uint8_t column) {
+    const TCell &cell = CellAt(row, column);
+    std::size_t slot = cell.State;
+    if (cell.State == stOpened) {
+        if (cell.Adjacent >= CountGlyph.size())
+            throw RangeError();
+        slot = StateGlyph.size() + cell.Adjacent;
+    }
+    const int x = column * CellSize;
+    const int y = row * CellSize;
+    if (!canvas.isNull())
+        Blit(canvas, Picture(slot), x, y);
+    return {x, y, CellSize, CellSize};
+}
+
+QRect TBoardPicture::PaintBoard() {
+    // Teal inside a 1-pixel black line along the outer edge.
+    const QRect whole(QPoint(0, 0), canvas.deviceIndependentSize().toSize());
+    if (canvas.isNull())
+        return whole;
     {
-        // Teal inside a 1-pixel black line along the outer edge.
-        const QRect whole(QPoint(0, 0), canvas.deviceIndependentSize().toSize());
         // One fill for the teal, then the four edges, rather than black over all of it first.
         canvas.fill(QColor(clTeal));
         QPainter painter(&canvas);
@@ -155,13 +158,8 @@ void DrawBoard() {
         painter.fillRect(QRect(0, 0, 1, whole.height()), edge);
         painter.fillRect(QRect(whole.width() - 1, 0, 1, whole.height()), edge);
     }
-    for (int row = AreaTop; row <= AreaBottom; ++row)
-        for (int column = AreaLeft; column <= AreaRight; ++column)
-            PaintCell(canvas, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
-    Target->CanvasChanged(QRect(QPoint(0, 0), canvas.deviceIndependentSize().toSize()));
-}
-
-void ShowCounts() {
-    Target->SetCounters(QString::number(MinesLeft), QString::number(SafeLeft),
-                        QString::number(MarksLeft));
+    ForEachAreaCell([this](int row, int column) {
+        PaintCell(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
+    });
+    return whole;
 }

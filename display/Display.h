@@ -1,35 +1,57 @@
-// The board and counter display: paints cells into the board image's persistent bitmap and
-// writes the counters into their boxes. It reads the board model and changes none of it.
-// DrawCell, DrawBoard and ShowCounts are the board operations' outward calls (board/Screen.h).
+// The board and counter display: the board picture, a persistent bitmap that cells are painted
+// into from the board model, and the board font. It reads the board model and changes none of
+// it; the window's DrawCell, DrawBoard and ShowCounts (board/Screen.h) are built on it.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
-#include <QString>
 
-// What the window lends the display: the board picture and the three counter boxes.
-class TDisplayTarget {
-public:
-    // The board image's persistent bitmap, created at first use at the image's size and device
-    // pixel ratio; the display draws in logical (17-pixel cell) coordinates.
-    virtual QImage &Canvas() = 0;
-    // The bitmap changed inside this logical rectangle; the image repaints it.
-    virtual void CanvasChanged(const QRect &area) = 0;
-    // Sets the captions of LabelAru, LabelNai and LabelArudarou.
-    virtual void SetCounters(const QString &minesLeft, const QString &safeLeft,
-                             const QString &marksLeft) = 0;
-
-protected:
-    ~TDisplayTarget() = default;
-};
+#include <array>
+#include <cstdint>
 
 // Maps the Japanese face names the window asks for to installed faces that cover every caption
 // and glyph. Must run before the first font is used.
 void InstallFontSubstitutes();
 
-// Takes the target for the rest of the program (its first use creates the board bitmap) and
-// sets the board font: "MSゴシック", 17 pixels high, fixed pitch.
-void SetupBoardFont(TDisplayTarget &target);
+// The board font: "MSゴシック", 17 pixels high, fixed pitch.
+QFont MakeBoardFont();
 
-// The board font as set by SetupBoardFont.
-const QFont &BoardFont();
+// The board's bitmap with the font it is drawn in and the cell pictures made for it. Owned by
+// the board image; the board is drawn in logical coordinates (17-pixel cells) at whatever
+// device pixel ratio the bitmap has.
+class TBoardPicture {
+public:
+    // Makes the bitmap, if there is none yet, at a logical size and a device pixel ratio; white.
+    void Create(QSize size, qreal ratio);
+    bool IsNull() const { return canvas.isNull(); }
+    const QImage &Image() const { return canvas; }
+    QImage &Image() { return canvas; }
+
+    // Remakes the bitmap at another device pixel ratio, with the same logical size, and paints
+    // the whole board into it again. Nothing if the ratio is already that one.
+    void ChangeRatio(qreal ratio);
+
+    // The font the cells are drawn in; set once, before the first cell is drawn.
+    void SetFont(const QFont &font);
+    const QFont &Font() const { return font; }
+
+    // Paints one cell from its State and Adjacent and returns its logical rectangle. RangeError,
+    // and nothing painted, for a cell off the grid or an opened cell with a count above 8.
+    QRect PaintCell(std::uint8_t row, std::uint8_t column);
+
+    // Paints the background (teal inside a 1-pixel black edge) and every cell of the play area,
+    // and returns the whole logical rectangle.
+    QRect PaintBoard();
+
+private:
+    // The picture of a cell kind, made at first use for the bitmap's ratio and format.
+    const QImage &Picture(std::size_t slot);
+
+    QImage canvas;
+    QFont font;
+    // The five states, then the nine counts of stOpened (whose own state slot is never drawn).
+    std::array<QImage, 14> pictures;
+    qreal pictureRatio = 0;
+    QImage::Format pictureFormat = QImage::Format_Invalid;
+};

@@ -1,7 +1,16 @@
 // The main of the Qt tests: a headless application (offscreen unless a platform is named), the
 // display's font names mapped, and every Qt warning raised during a test turned into a failure.
-#include "Application.h"
+// The window's tests run under the game's own application object, the display's under a plain
+// GUI application.
 #include "Display.h"
+
+#ifdef VORBIK_GAME_APPLICATION
+#include "Application.h"
+using TTestApplication = TApplication;
+#else
+#include <QGuiApplication>
+using TTestApplication = QGuiApplication;
+#endif
 
 #include <gtest/gtest.h>
 
@@ -35,7 +44,7 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     qInstallMessageHandler(Collect);
-    TApplication application(argc, argv);
+    TTestApplication application(argc, argv);
     InstallFontSubstitutes();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FailOnQtWarnings);
     return RUN_ALL_TESTS();

@@ -1,5 +1,6 @@
 // Games: the start, a press with its end test, the reveal at the end, and the end texts.
 #include "BoardFixture.h"
+#include "BoardInvariants.h"
 #include "RecordingScreen.h"
 #include "Rules.h"
 
@@ -21,35 +22,28 @@ class StartEverySize : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartEverySize, ShowsTheStartCountersThenOpensTheCentre) {
     const StartCase &size = GetParam();
-    ResetBoard();
+    ResetModuleData();
     SetBoardSize(size.level);
     PlaceMines();
     const TBoard layout = Board;
-    ClearScreenCalls();
+    ClearRecordedCalls();
     StartGame();
 
-    ASSERT_FALSE(ScreenCalls.empty());
-    const TScreenCall &first = ScreenCalls.front();
-    EXPECT_EQ(first.kind, TScreenCall::Counts);
+    ASSERT_FALSE(RecordedCalls.empty());
+    const TRecordedCall &first = RecordedCalls.front();
+    EXPECT_EQ(first.kind, TRecordedCall::Counts);
     EXPECT_EQ((std::vector<int>{first.minesLeft, first.safeLeft, first.marksLeft}),
               (std::vector<int>{size.mines, size.safe, size.mines}));
     EXPECT_LE(SafeLeft + 9, size.safe);
     EXPECT_EQ(DrawnCells().back(), (std::pair<int, int>{CenterRow, CenterCol}));
-    EXPECT_EQ(CountCalls(TScreenCall::FullBoard) + CountCalls(TScreenCall::Message), 0u);
+    EXPECT_EQ(CountCalls(TRecordedCall::FullBoard) + CountCalls(TRecordedCall::Message), 0u);
     // The layout is untouched; outside the area nothing changes; inside, cells are hidden
     // but for those the opening uncovered.
-    for (int row = 0; row < BoardRows; ++row)
-        for (int column = 0; column < BoardCols; ++column) {
-            const TCell &cell = Board[row][column];
-            ASSERT_EQ(cell.Mine, layout[row][column].Mine);
-            ASSERT_EQ(cell.Adjacent, layout[row][column].Adjacent);
-            const bool inArea =
-                row >= AreaTop && row <= AreaBottom && column >= AreaLeft && column <= AreaRight;
-            if (!inArea)
-                ASSERT_EQ(cell.State, stOpened);
-            else
-                ASSERT_TRUE(cell.State == stHidden || cell.State == stOpened);
-        }
+    EXPECT_EQ(CheckLayoutKept(layout), "");
+    EXPECT_EQ(CheckBoard(TBoardStage::Game), "");
+    ForEachAreaCell([](int row, int column) {
+        ASSERT_TRUE(Board[row][column].State == stHidden || Board[row][column].State == stOpened);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StartEverySize,
@@ -60,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StartEverySize,
 // The small area with a wall of mines in its third column and one more mine in the top-right
 // corner. The opening opens the part right of the wall; the two left columns stay hidden.
 void WalledGame() {
-    ResetBoard();
+    ResetModuleData();
     SetBoardSize(1);
     LayOut({
         "..*.........*",
@@ -72,31 +66,29 @@ void WalledGame() {
         "..*..........",
     });
     StartGame();
-    ClearScreenCalls();
+    ClearRecordedCalls();
 }
 constexpr std::uint8_t WallColumn = 15, CornerRow = 7, CornerColumn = 25;
 
 std::size_t CountState(TCellState state) {
     std::size_t n = 0;
-    for (int row = AreaTop; row <= AreaBottom; ++row)
-        for (int column = AreaLeft; column <= AreaRight; ++column)
-            n += Board[row][column].State == state;
+    ForEachAreaCell([&](int row, int column) { n += Board[row][column].State == state; });
     return n;
 }
 
 // The calls that end a game: the board redrawn, the text shown, then the setup phase.
 void ExpectFinished(std::string_view text) {
-    ASSERT_GE(ScreenCalls.size(), 3u);
-    const auto end = ScreenCalls.end();
-    EXPECT_EQ(end[-3].kind, TScreenCall::FullBoard);
-    EXPECT_EQ(end[-2].kind, TScreenCall::Message);
+    ASSERT_GE(RecordedCalls.size(), 3u);
+    const auto end = RecordedCalls.end();
+    EXPECT_EQ(end[-3].kind, TRecordedCall::FullBoard);
+    EXPECT_EQ(end[-2].kind, TRecordedCall::Message);
     EXPECT_EQ(end[-2].text, text);
-    EXPECT_EQ(end[-1].kind, TScreenCall::SetupPhase);
+    EXPECT_EQ(end[-1].kind, TRecordedCall::SetupPhase);
     EXPECT_EQ(CountState(stHidden), 0u);
 }
 
 void ExpectGoesOn() {
-    EXPECT_EQ(CountCalls(TScreenCall::Message) + CountCalls(TScreenCall::SetupPhase), 0u);
+    EXPECT_EQ(CountCalls(TRecordedCall::Message) + CountCalls(TRecordedCall::SetupPhase), 0u);
 }
 
 TEST(EndTest, TheWalledLayoutOpensAsDesigned) {
@@ -175,15 +167,15 @@ TEST(EndTest, PressesThatAreNotMoves) {
     BoardPress(10, 20, mbRight);
     BoardPress(0, 0, mbLeft);
     BoardPress(CornerRow, 12, mbRight);
-    EXPECT_TRUE(ScreenCalls.empty());
+    EXPECT_TRUE(RecordedCalls.empty());
     // The middle button on a hidden cell opens nothing; only the end test runs.
     BoardPress(10, 13, mbMiddle);
-    EXPECT_TRUE(ScreenCalls.empty());
+    EXPECT_TRUE(RecordedCalls.empty());
     EXPECT_EQ(Board[10][13].State, stHidden);
     // With every mark spent, a right click changes nothing and the game goes on.
     MarksLeft = 0;
     BoardPress(10, WallColumn, mbRight);
-    EXPECT_TRUE(ScreenCalls.empty());
+    EXPECT_TRUE(RecordedCalls.empty());
 }
 
 // One mine in a corner: the opening itself opens every mine-free cell, and the game only ends
@@ -196,7 +188,7 @@ struct LastPressCase {
 class OpeningOpensEverything : public ::testing::TestWithParam<LastPressCase> {};
 
 TEST_P(OpeningOpensEverything, TheNextPressOnTheMineEndsIt) {
-    ResetBoard();
+    ResetModuleData();
     SetBoardSize(1);
     LayOut({"*............", ".............", ".............", ".............", ".............",
             ".............", "............."});
@@ -204,7 +196,7 @@ TEST_P(OpeningOpensEverything, TheNextPressOnTheMineEndsIt) {
     EXPECT_EQ(SafeLeft, 0);
     if (GetParam().marksSpent)
         MarksLeft = 0;
-    ClearScreenCalls();
+    ClearRecordedCalls();
     BoardPress(7, 13, GetParam().button);
     ExpectFinished(GetParam().text);
 }
@@ -227,9 +219,9 @@ TEST(Finish, GivingUpRevealsAsLostAndKeepsTheCounters) {
     BoardPress(9, 14, mbRight);
     const TBoard before = Board;
     const std::vector<int> counters{MinesLeft, SafeLeft, MarksLeft};
-    ClearScreenCalls();
+    ClearRecordedCalls();
     FinishGame(false);
-    EXPECT_EQ(ScreenCalls.size(), 3u);
+    EXPECT_EQ(RecordedCalls.size(), 3u);
     ExpectFinished(LossText);
     EXPECT_EQ((std::vector<int>{MinesLeft, SafeLeft, MarksLeft}), counters);
     for (int row = 0; row < BoardRows; ++row)
@@ -244,27 +236,27 @@ TEST(Finish, GivingUpRevealsAsLostAndKeepsTheCounters) {
 }
 
 TEST(Finish, OnABoardWithNothingHiddenOnlyRedrawsAndTellsTheEnd) {
-    StartupLayout();
+    ProgramStartLayout();
     const std::string before = Dump(0, 20, 0, 38);
-    ClearScreenCalls();
+    ClearRecordedCalls();
     FinishGame(false);
-    EXPECT_EQ(ScreenCalls.size(), 3u);
+    EXPECT_EQ(RecordedCalls.size(), 3u);
     ExpectFinished(LossText);
     EXPECT_EQ(Dump(0, 20, 0, 38), before);
 }
 
 TEST(Finish, ASecondGameReplaysTheSameLayoutAndOpening) {
-    StartupLayout();
-    ClearScreenCalls();
+    ProgramStartLayout();
+    ClearRecordedCalls();
     StartGame();
     const std::string opening = Dump(0, 20, 0, 38);
-    const auto firstCalls = ScreenCalls;
+    const auto firstCalls = RecordedCalls;
     BoardPress(1, 1, mbRight);
     FinishGame(true);
-    ClearScreenCalls();
+    ClearRecordedCalls();
     StartGame();
     EXPECT_EQ(Dump(0, 20, 0, 38), opening);
-    EXPECT_EQ(ScreenCalls, firstCalls);
+    EXPECT_EQ(RecordedCalls, firstCalls);
 }
 
 std::string ShiftJisHex(std::string_view utf8) {

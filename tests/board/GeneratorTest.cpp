@@ -1,5 +1,6 @@
 // The generator, the play areas and mine placement.
 #include "BoardFixture.h"
+#include "BoardInvariants.h"
 #include "Checked.h"
 #include "RecordingScreen.h"
 
@@ -20,7 +21,7 @@ bool InStartBlock(int row, int column) {
 }
 
 TEST(Generator, FirstDrawsFromTheZeroState) {
-    ResetBoard();
+    ResetModuleData();
     EXPECT_EQ(RandomBelow(19), 0u);
     EXPECT_EQ(RandomState, 1u);
     EXPECT_EQ(RandomBelow(37), 1u);
@@ -61,14 +62,13 @@ Replay ReplayPlacement(std::uint32_t state, int top, int rows, int left, int col
 }
 
 TEST(Placement, StartupLayoutMatchesTheKnownFigures) {
-    StartupLayout();
+    ProgramStartLayout();
     const Replay replay = ReplayPlacement(0, 1, 19, 1, 37, 140);
     const Cells firstEight(replay.mines.begin(), replay.mines.begin() + 8);
     EXPECT_EQ(firstEight,
               (Cells{{1, 2}, {17, 8}, {6, 25}, {7, 6}, {8, 16}, {2, 18}, {2, 32}, {2, 11}}));
     EXPECT_EQ(replay.attempts, 158);
     EXPECT_EQ(replay.rejected, 18);
-    EXPECT_EQ(RandomState, 4260936292u);
     EXPECT_EQ(RandomState, 0xFDF8BA64u);
 
     // The grid holds exactly the replayed mines.
@@ -90,11 +90,11 @@ struct SizeCase {
 
 class EverySize : public ::testing::TestWithParam<SizeCase> {};
 
-// Every layout of every size keeps the invariants of placement; twenty successive layouts
-// per size, so that mines land on the area's edges too.
+// Every layout of every size keeps the invariants of placement (the shared layout checks);
+// twenty successive layouts per size, so that mines land on the area's edges too.
 TEST_P(EverySize, PlacementInvariants) {
     const SizeCase &size = GetParam();
-    ResetBoard();
+    ResetModuleData();
     SetBoardSize(size.level);
     EXPECT_EQ((std::vector<int>{CenterRow, AreaTop, AreaBottom, AreaRows, CenterCol, AreaLeft,
                                 AreaRight, AreaCols}),
@@ -103,35 +103,13 @@ TEST_P(EverySize, PlacementInvariants) {
     bool frameCounted = false;
     for (int layout = 0; layout < 20; ++layout) {
         PlaceMines();
-        ASSERT_EQ(CellTotal, size.cells);
-        ASSERT_EQ(MineTotal, size.mines);
-        ASSERT_EQ(MinesLeft, size.mines);
-        ASSERT_EQ(SafeLeft, size.safe);
-        ASSERT_EQ(MarksLeft, size.mines);
-        int mines = 0;
+        ASSERT_EQ((std::vector<int>{CellTotal, MineTotal, SafeLeft}),
+                  (std::vector<int>{size.cells, size.mines, size.safe}));
+        ASSERT_EQ(CheckLayout(), "") << "layout " << layout;
+        ASSERT_EQ(CheckBoard(TBoardStage::Layout), "") << "layout " << layout;
         for (int row = 0; row < BoardRows; ++row)
-            for (int column = 0; column < BoardCols; ++column) {
-                const TCell &cell = Board[row][column];
-                const bool inArea = row >= AreaTop && row <= AreaBottom && column >= AreaLeft &&
-                                    column <= AreaRight;
-                int around = 0;
-                for (int r = std::max(row - 1, 0); r <= std::min(row + 1, BoardRows - 1); ++r)
-                    for (int c = std::max(column - 1, 0); c <= std::min(column + 1, BoardCols - 1);
-                         ++c)
-                        around += Board[r][c].Mine;
-                ASSERT_EQ(cell.Adjacent, around) << row << "," << column;
-                if (cell.Mine) {
-                    ++mines;
-                    ASSERT_TRUE(inArea && !InStartBlock(row, column)) << row << "," << column;
-                    ASSERT_EQ(cell.State, stMineMarked);
-                } else {
-                    ASSERT_EQ(cell.State, stOpened);
-                }
-                if (!inArea && cell.Adjacent > 0)
-                    frameCounted = true;
-            }
-        ASSERT_EQ(mines, size.mines);
-        ASSERT_EQ(Board[CenterRow][CenterCol].Adjacent, 0);
+            for (int column = 0; column < BoardCols; ++column)
+                frameCounted |= !InArea(row, column) && Board[row][column].Adjacent > 0;
     }
     // Mines on the area's edge count into the frame around it, which raises no error.
     EXPECT_TRUE(frameCounted);
@@ -144,43 +122,36 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EverySize,
                          [](const auto &c) { return "Level" + std::to_string(c.param.level); });
 
 TEST(Placement, SetBoardSizeCoversTheNewAreaAndLeavesTheRest) {
-    StartupLayout();
+    ProgramStartLayout();
     const TBoard before = Board;
     const auto counters = std::vector<int>{CellTotal, MineTotal, MinesLeft, SafeLeft, MarksLeft};
-    ClearScreenCalls();
+    ClearRecordedCalls();
     SetBoardSize(1);
-    ASSERT_EQ(ScreenCalls.size(), 1u);
-    EXPECT_EQ(ScreenCalls[0].kind, TScreenCall::FullBoard);
+    ASSERT_EQ(RecordedCalls.size(), 1u);
+    EXPECT_EQ(RecordedCalls[0].kind, TRecordedCall::FullBoard);
     EXPECT_EQ((std::vector<int>{CellTotal, MineTotal, MinesLeft, SafeLeft, MarksLeft}), counters);
+    EXPECT_EQ(CheckLayoutKept(before), "");
     for (int row = 0; row < BoardRows; ++row)
-        for (int column = 0; column < BoardCols; ++column) {
-            const TCell &cell = Board[row][column];
-            const TCell &old = before[row][column];
-            ASSERT_EQ(cell.Mine, old.Mine);
-            ASSERT_EQ(cell.Adjacent, old.Adjacent);
-            const bool inArea = row >= 7 && row <= 13 && column >= 13 && column <= 25;
-            ASSERT_EQ(cell.State, inArea ? stHidden : old.State) << row << "," << column;
-        }
+        for (int column = 0; column < BoardCols; ++column)
+            ASSERT_EQ(Board[row][column].State,
+                      InArea(row, column) ? stHidden : before[row][column].State)
+                << row << "," << column;
 
     // The layout that follows clears the mines the large area left outside the small one.
     PlaceMines();
-    for (int row = 0; row < BoardRows; ++row)
-        for (int column = 0; column < BoardCols; ++column)
-            if (row < 7 || row > 13 || column < 13 || column > 25) {
-                ASSERT_EQ(Board[row][column].Mine, 0);
-                ASSERT_EQ(Board[row][column].State, stOpened);
-            }
+    EXPECT_EQ(CheckLayout(), "");
+    EXPECT_EQ(CheckBoard(TBoardStage::Layout), "");
 }
 
 TEST(Placement, ALevelThatDoesNotFitRaisesBeforeAnythingChanges) {
-    StartupLayout();
+    ProgramStartLayout();
     const TBoard before = Board;
-    ClearScreenCalls();
+    ClearRecordedCalls();
     for (const std::uint8_t level : {std::uint8_t{4}, std::uint8_t{255}}) {
         EXPECT_THROW(SetBoardSize(level), RangeError);
         EXPECT_EQ(AreaTop, 1);
         EXPECT_EQ(AreaRight, 37);
-        EXPECT_TRUE(ScreenCalls.empty());
+        EXPECT_TRUE(RecordedCalls.empty());
         EXPECT_EQ(std::memcmp(&before, &Board, sizeof Board), 0);
     }
 }

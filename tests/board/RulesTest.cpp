@@ -14,19 +14,19 @@ using Cells = std::vector<std::pair<int, int>>;
 
 // The small area (rows 7..13, columns 13..25) with a hand-made layout, nothing drawn yet.
 void SmallLayout(const std::vector<std::string> &rows) {
-    ResetBoard();
+    ResetModuleData();
     SetBoardSize(1);
     LayOut(rows);
-    ClearScreenCalls();
+    ClearRecordedCalls();
 }
 
 // Every drawn cell is followed by exactly one ShowCounts, which shows the counters as they are
 // after that cell; nothing else is called.
 void ExpectDrawThenCountsPairs() {
-    ASSERT_EQ(ScreenCalls.size() % 2, 0u);
-    for (std::size_t i = 0; i < ScreenCalls.size(); i += 2) {
-        EXPECT_EQ(ScreenCalls[i].kind, TScreenCall::Cell);
-        EXPECT_EQ(ScreenCalls[i + 1].kind, TScreenCall::Counts);
+    ASSERT_EQ(RecordedCalls.size() % 2, 0u);
+    for (std::size_t i = 0; i < RecordedCalls.size(); i += 2) {
+        EXPECT_EQ(RecordedCalls[i].kind, TRecordedCall::Cell);
+        EXPECT_EQ(RecordedCalls[i + 1].kind, TRecordedCall::Counts);
     }
 }
 
@@ -69,7 +69,7 @@ TEST_P(MoveTable, OneCell) {
         EXPECT_EQ(DrawnCells(), (Cells{{m.row, m.column}}));
         ExpectDrawThenCountsPairs();
     } else {
-        EXPECT_TRUE(ScreenCalls.empty());
+        EXPECT_TRUE(RecordedCalls.empty());
         EXPECT_EQ(Dump(0, 20, 0, 38), before);
     }
 }
@@ -118,9 +118,9 @@ TEST(Cascade, OpensUpToAWallOfMinesAndDrawsInPostOrder) {
     EXPECT_EQ(std::set(drawn.begin(), drawn.end()).size(), drawn.size());
     // The counters are shown as they stand when each cell is drawn: never rising, and at the
     // end what the cascade left.
-    for (std::size_t i = 3; i < ScreenCalls.size(); i += 2)
-        EXPECT_LE(ScreenCalls[i].safeLeft, ScreenCalls[i - 2].safeLeft);
-    EXPECT_EQ(ScreenCalls.back().safeLeft, SafeLeft);
+    for (std::size_t i = 3; i < RecordedCalls.size(); i += 2)
+        EXPECT_LE(RecordedCalls[i].safeLeft, RecordedCalls[i - 2].safeLeft);
+    EXPECT_EQ(RecordedCalls.back().safeLeft, SafeLeft);
     EXPECT_EQ(SafeLeft, 91 - 7 - 28);
     EXPECT_EQ(MinesLeft, 7);
     // Nothing outside the area was touched, although the left column counts 0.
@@ -146,7 +146,7 @@ TEST(Cascade, StopsAtWrongMarksEvenWhereTheyCountZero) {
     MarksLeft = 7;
     for (std::uint8_t row = 7; row <= 13; ++row)
         MarkCell(row, 19);
-    ClearScreenCalls();
+    ClearRecordedCalls();
     OpenCell(10, 13);
     EXPECT_EQ(DumpArea(), "000000?......\n"
                           "000000?......\n"
@@ -168,48 +168,45 @@ std::set<std::pair<int, int>> Expected(int row, int column) {
         queue.pop_front();
         if (Board[r][c].Adjacent != 0)
             continue;
-        for (int dr = -1; dr <= 1; ++dr)
-            for (int dc = -1; dc <= 1; ++dc) {
-                const TCell &next = Board[r + dr][c + dc];
-                if (next.State == stHidden && !next.Mine && opened.insert({r + dr, c + dc}).second)
-                    queue.emplace_back(r + dr, c + dc);
-            }
+        ForEachInBlock(r, c, [&](int nr, int nc) {
+            const TCell &next = Board[nr][nc];
+            if (next.State == stHidden && !next.Mine && opened.insert({nr, nc}).second)
+                queue.emplace_back(nr, nc);
+        });
     }
     return opened;
 }
 
 TEST(Cascade, OpensExactlyTheZeroRegionAndItsBorderInGeneratedLayouts) {
-    ResetBoard();
+    ResetModuleData();
     for (std::uint8_t level = 1; level <= 3; ++level) {
         SetBoardSize(level);
         for (int layout = 0; layout < 30; ++layout) {
             PlaceMines();
-            for (int row = AreaTop; row <= AreaBottom; ++row)
-                for (int column = AreaLeft; column <= AreaRight; ++column)
-                    Board[row][column].State = stHidden;
+            ForEachAreaCell([](int row, int column) { Board[row][column].State = stHidden; });
             const auto expected = Expected(CenterRow, CenterCol);
             const std::uint16_t safe = SafeLeft;
-            ClearScreenCalls();
+            ClearRecordedCalls();
             OpenCell(CenterRow, CenterCol);
             const Cells drawn = DrawnCells();
             ASSERT_EQ(std::set(drawn.begin(), drawn.end()), expected);
             ASSERT_EQ(drawn.size(), expected.size());
             ASSERT_EQ(safe - SafeLeft, static_cast<int>(drawn.size()));
             ASSERT_EQ(drawn.back(), (std::pair<int, int>{CenterRow, CenterCol}));
-            ASSERT_EQ(CountCalls(TScreenCall::Counts), drawn.size());
+            ASSERT_EQ(CountCalls(TRecordedCall::Counts), drawn.size());
         }
     }
 }
 
 TEST(Cascade, SeveralHundredCellsInTheLargeArea) {
-    ResetBoard();
+    ResetModuleData();
     SetBoardSize(3);
     // Mines only in a band along the top: the cascade floods the rest of the area.
     std::vector<std::string> rows(19, std::string(37, '.'));
     for (int c = 0; c < 37; c += 2)
         rows[1][c] = '*';
     LayOut(rows);
-    ClearScreenCalls();
+    ClearRecordedCalls();
     OpenCell(19, 37);
     const Cells drawn = DrawnCells();
     EXPECT_GT(drawn.size(), 500u);
@@ -218,7 +215,7 @@ TEST(Cascade, SeveralHundredCellsInTheLargeArea) {
 
     // With no mine at all every cell of the area opens from any cell: the deepest recursion.
     LayOut(std::vector<std::string>(19, std::string(37, '.')));
-    ClearScreenCalls();
+    ClearRecordedCalls();
     OpenCell(1, 1);
     EXPECT_EQ(DrawnCells().size(), 703u);
     EXPECT_EQ(SafeLeft, 0);
@@ -240,10 +237,10 @@ TEST(Marks, TheBudgetIsOneMarkPerMine) {
     MarkCell(13, 13); // a mine
     EXPECT_EQ(MarksLeft, 0);
     EXPECT_EQ(MinesLeft, 1);
-    ClearScreenCalls();
+    ClearRecordedCalls();
     MarkCell(7, 25); // the last hidden mine, but no mark left
     EXPECT_EQ(Board[7][25].State, stHidden);
-    EXPECT_TRUE(ScreenCalls.empty());
+    EXPECT_TRUE(RecordedCalls.empty());
 }
 
 } // namespace

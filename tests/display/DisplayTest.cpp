@@ -3,7 +3,6 @@
 #include "Display.h"
 #include "BoardFixture.h"
 #include "Checked.h"
-#include "Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +14,18 @@
 
 namespace {
 
-// A stand-in for the window: a bitmap of the board image's size and three counter texts.
-class TestTarget final : public TDisplayTarget {
-public:
-    QImage image{663, 357, QImage::Format_RGB32};
-    QRect changed;
-    QString counters[3];
-    QImage &Canvas() override { return image; }
-    void CanvasChanged(const QRect &area) override { changed = changed.united(area); }
-    void SetCounters(const QString &mines, const QString &safe, const QString &marks) override {
-        counters[0] = mines;
-        counters[1] = safe;
-        counters[2] = marks;
-    }
-};
-
+// A board picture of the board image's size at ratio 1, over the start-up layout.
 class Display : public ::testing::Test {
 protected:
-    TestTarget target;
+    TBoardPicture picture;
+    const QImage &image = picture.Image();
     void SetUp() override {
-        target.image.fill(Qt::white);
-        SetupBoardFont(target);
-        StartupLayout();
+        ProgramStartLayout();
+        picture.Create(QSize(663, 357), 1);
+        picture.SetFont(MakeBoardFont());
     }
     QImage CellImage(int row, int column) const {
-        return target.image.copy(column * CellSize, row * CellSize, CellSize, CellSize);
+        return image.copy(column * CellSize, row * CellSize, CellSize, CellSize);
     }
 };
 
@@ -56,7 +42,7 @@ int DarkPixels(const QImage &image) {
 const char16_t *const Glyphs = u"□◎※・？１２３４５６７８";
 
 TEST_F(Display, TheBoardFaceGivesEveryGlyphOneFullCell) {
-    const QFont &font = BoardFont();
+    const QFont &font = picture.Font();
     EXPECT_EQ(font.family(), QStringLiteral("MSゴシック"));
     EXPECT_EQ(font.pixelSize(), 17);
     EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("IPAGothic"));
@@ -76,18 +62,16 @@ class EveryPicture : public Display, public ::testing::WithParamInterface<CellCa
 
 TEST_P(EveryPicture, IsASquareOfItsColourWithItsCharacterInside) {
     const CellCase &c = GetParam();
-    DrawBoard();
-    const QImage before = target.image.copy();
+    picture.PaintBoard();
+    const QImage before = image.copy();
     Board[5][5] = TCell{0, c.adjacent, c.state};
-    target.changed = QRect();
-    DrawCell(5, 5);
-    EXPECT_EQ(target.changed, QRect(85, 85, 17, 17));
+    EXPECT_EQ(picture.PaintCell(5, 5), QRect(85, 85, 17, 17));
     const QImage cell = CellImage(5, 5);
     for (const QPoint corner : {QPoint(0, 0), QPoint(16, 0), QPoint(0, 16), QPoint(16, 16)})
         EXPECT_EQ(cell.pixel(corner) & 0xFFFFFF, c.colour & 0xFFFFFF);
     EXPECT_GT(DarkPixels(cell), 3);
     // Nothing outside the cell changed: no glyph spills into a neighbour.
-    QImage outside = target.image.copy();
+    QImage outside = image.copy();
     QImage expected = before.copy();
     for (int y = 85; y < 102; ++y)
         for (int x = 85; x < 102; ++x) {
@@ -115,12 +99,12 @@ TEST_F(Display, EveryStateAndCountHasItsOwnCharacter) {
     std::set<std::vector<bool>> shapes;
     auto shape = [this](TCell cell) {
         Board[5][5] = cell;
-        DrawCell(5, 5);
-        const QImage image = CellImage(5, 5);
+        picture.PaintCell(5, 5);
+        const QImage drawn = CellImage(5, 5);
         std::vector<bool> dark;
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 17; ++x)
-                dark.push_back(qGray(image.pixel(x, y)) < 50);
+                dark.push_back(qGray(drawn.pixel(x, y)) < 50);
         return dark;
     };
     for (const TCellState state : {stHidden, stMineMarked, stMineHit, stWrongMark})
@@ -131,9 +115,7 @@ TEST_F(Display, EveryStateAndCountHasItsOwnCharacter) {
 }
 
 TEST_F(Display, TheBoardIsTealInsideABlackEdgeAndShowsOnlyThePlayArea) {
-    DrawBoard();
-    EXPECT_EQ(target.changed, QRect(0, 0, 663, 357));
-    const QImage &image = target.image;
+    EXPECT_EQ(picture.PaintBoard(), QRect(0, 0, 663, 357));
     for (const QPoint edge : {QPoint(0, 0), QPoint(662, 0), QPoint(0, 356), QPoint(662, 356),
                               QPoint(331, 0), QPoint(0, 178)})
         EXPECT_EQ(image.pixel(edge), qRgb(0, 0, 0)) << edge.x() << "," << edge.y();
@@ -149,33 +131,20 @@ TEST_F(Display, TheBoardIsTealInsideABlackEdgeAndShowsOnlyThePlayArea) {
 
     // The small area leaves the rest of the board teal, whatever the cells hold.
     SetBoardSize(1);
+    picture.PaintBoard();
     EXPECT_EQ(CellImage(6, 19).pixel(0, 0), qRgb(0, 128, 128));
     EXPECT_EQ(CellImage(1, 2).pixel(0, 0), qRgb(0, 128, 128));
     EXPECT_EQ(CellImage(7, 13).pixel(0, 0), qRgb(255, 255, 0));
 }
 
 TEST_F(Display, ACellOutsideTheGridOrWithAnImpossibleCountDrawsNothing) {
-    DrawBoard();
-    const QImage before = target.image.copy();
-    EXPECT_THROW(DrawCell(21, 0), RangeError);
-    EXPECT_THROW(DrawCell(0, 39), RangeError);
+    picture.PaintBoard();
+    const QImage before = image.copy();
+    EXPECT_THROW(picture.PaintCell(21, 0), RangeError);
+    EXPECT_THROW(picture.PaintCell(0, 39), RangeError);
     Board[5][5] = TCell{0, 9, stOpened};
-    EXPECT_THROW(DrawCell(5, 5), RangeError);
-    EXPECT_EQ(target.image, before);
-}
-
-TEST_F(Display, CountersArePlainDecimals) {
-    MinesLeft = 0;
-    SafeLeft = 7;
-    MarksLeft = 563;
-    ShowCounts();
-    EXPECT_EQ(target.counters[0], "0");
-    EXPECT_EQ(target.counters[1], "7");
-    EXPECT_EQ(target.counters[2], "563");
+    EXPECT_THROW(picture.PaintCell(5, 5), RangeError);
+    EXPECT_EQ(image, before);
 }
 
 } // namespace
-
-// The rules that this test links do not show messages or switch phases.
-void ShowMessage(std::string_view) {}
-void EnterSetupPhase() {}

@@ -2,8 +2,8 @@
 // built game there, drives it with real input events (XTest) and reads the window back from the
 // screen. What it expects comes from the board library, played through the same moves.
 #include "BoardFixture.h"
-#include "BoardInvariants.h"
-#include "Rules.h"
+#include "Handlers.h"
+#include "Picture.h"
 
 #include <gtest/gtest.h>
 
@@ -199,9 +199,9 @@ int NoteXError(Display *, XErrorEvent *event) {
 }
 
 // The X side: the connection, the windows of the game, input events and the screen.
-class TScreen {
+class TXConnection {
 public:
-    explicit TScreen(Display *display) : x(display) {
+    explicit TXConnection(Display *display) : x(display) {
         XSetErrorHandler(NoteXError);
         netWmPid = XInternAtom(x, "_NET_WM_PID", False);
         netWmName = XInternAtom(x, "_NET_WM_NAME", False);
@@ -341,74 +341,26 @@ private:
     Atom netWmPid, netWmName, utf8;
 };
 
-// The board as the model has it, one letter per cell and a line per row, by the colour that the
-// window must show: Y yellow (hidden), L lime (marked), R red (hit), A aqua (opened), T teal
-// (outside the area), ? anything else.
-char Letter(std::uint32_t colour) {
-    switch (colour) {
-    case 0xFFFF00:
-        return 'Y';
-    case 0x00FF00:
-        return 'L';
-    case 0xFF0000:
-        return 'R';
-    case 0x00FFFF:
-        return 'A';
-    case 0x008080:
-        return 'T';
-    default:
-        return '?';
-    }
-}
-
-bool InArea(int row, int column) {
-    return row >= AreaTop && row <= AreaBottom && column >= AreaLeft && column <= AreaRight;
-}
-
-std::string ModelPicture() {
-    std::string picture;
-    for (int row = 0; row < BoardRows; ++row) {
-        for (int column = 0; column < BoardCols; ++column)
-            picture += Letter(CellColour(row, column));
-        picture += '\n';
-    }
-    return picture;
-}
-
-// The same from the window's pixels: each cell's top-left pixel in the area, where the cell's
-// colour begins; outside it the cell's centre, clear of the image's black edge.
-std::string ShownPicture(const std::vector<std::uint32_t> &pixels) {
+// The board as the window shows it, from its pixels (Picture.h).
+std::string WindowPicture(const std::vector<std::uint32_t> &pixels) {
     if (pixels.size() != static_cast<std::size_t>(ClientWidth) * ClientHeight)
         return "(no picture)";
-    std::string picture;
-    for (int row = 0; row < BoardRows; ++row) {
-        for (int column = 0; column < BoardCols; ++column) {
-            const int offset = InArea(row, column) ? 0 : CellSize / 2;
-            const int left = column * CellSize + offset;
-            const int top = ImageTop + row * CellSize + offset;
-            picture += Letter(pixels[static_cast<std::size_t>(top) * ClientWidth +
-                                     static_cast<std::size_t>(left)]);
-        }
-        picture += '\n';
-    }
-    return picture;
+    return ShownPicture([&](int x, int y) {
+        return pixels[static_cast<std::size_t>(ImageTop + y) * ClientWidth +
+                      static_cast<std::size_t>(x)];
+    });
 }
 
 // The first hidden cell of the area, in reading order, that holds a mine or not; for a
 // mine-free one, preferably one with no mine around it, so that its press opens a region.
 std::pair<int, int> HiddenCell(bool mine) {
-    std::optional<std::pair<int, int>> any;
-    for (int row = AreaTop; row <= AreaBottom; ++row)
-        for (int column = AreaLeft; column <= AreaRight; ++column) {
-            const TCell &cell = Board[row][column];
-            if (cell.State != stHidden || (cell.Mine != 0) != mine)
-                continue;
-            if (mine || cell.Adjacent == 0)
-                return {row, column};
-            if (!any)
-                any = {row, column};
-        }
-    return any.value_or(std::pair{0, 0});
+    const auto cells = HiddenCells(mine);
+    if (cells.empty())
+        return {0, 0};
+    for (const auto &[row, column] : cells)
+        if (!mine && Board[row][column].Adjacent == 0)
+            return {row, column};
+    return cells.front();
 }
 
 class EndToEnd : public ::testing::Test {
@@ -449,7 +401,7 @@ protected:
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(x, &event, &error, &major, &minor))
             << "Xvfb has no XTest extension";
-        screen.emplace(x);
+        server.emplace(x);
     }
 
     void TearDown() override {
@@ -468,8 +420,8 @@ protected:
         ASSERT_TRUE(vorbik->Started());
         ASSERT_TRUE(WaitFor(
             [&] {
-                for (Window window : screen->Windows(vorbik->Pid()))
-                    if (screen->Title(window).find("パズルゲーム") != std::string::npos)
+                for (Window window : server->Windows(vorbik->Pid()))
+                    if (server->Title(window).find("パズルゲーム") != std::string::npos)
                         mainWindow = window;
                 return mainWindow != 0 || vorbik->Ended();
             },
@@ -481,7 +433,7 @@ protected:
     }
 
     std::vector<std::uint32_t> Pixels() {
-        return screen->Pixels(mainWindow, ClientWidth, ClientHeight);
+        return server->Pixels(mainWindow, ClientWidth, ClientHeight);
     }
 
     // Waits until the window shows the model's board; on failure the two pictures differ. Each
@@ -493,7 +445,7 @@ protected:
         std::string shown;
         WaitFor(
             [&] {
-                shown = ShownPicture(Pixels());
+                shown = WindowPicture(Pixels());
                 return shown == expected;
             },
             StepTimeout);
@@ -502,25 +454,25 @@ protected:
 
     // The centre of a cell on the screen.
     std::pair<int, int> CellOnScreen(std::pair<int, int> cell) {
-        const auto [left, top] = screen->Origin(mainWindow);
+        const auto [left, top] = server->Origin(mainWindow);
         return {left + cell.second * CellSize + CellSize / 2,
                 top + ImageTop + cell.first * CellSize + CellSize / 2};
     }
 
     void LeftClick(std::pair<int, int> cell) {
         const auto [left, top] = CellOnScreen(cell);
-        screen->Click(left, top, Button1);
+        server->Click(left, top, Button1);
     }
 
     // An accelerator: the window gets the keyboard, then Alt and the letter.
     void Accelerator(KeySym letter) {
-        screen->Focus(mainWindow);
-        screen->Key(letter, true);
+        server->Focus(mainWindow);
+        server->Key(letter, true);
     }
 
     std::vector<Window> OtherWindows() {
         std::vector<Window> others;
-        for (Window window : screen->Windows(vorbik->Pid()))
+        for (Window window : server->Windows(vorbik->Pid()))
             if (window != mainWindow)
                 others.push_back(window);
         return others;
@@ -530,7 +482,7 @@ protected:
     TOutputFile xvfbLog, out, err;
     std::optional<TChild> xvfb, vorbik;
     Display *x = nullptr;
-    std::optional<TScreen> screen;
+    std::optional<TXConnection> server;
     Window mainWindow = 0;
     std::string lastExpected;
 };
@@ -541,20 +493,20 @@ TEST_F(EndToEnd, ThePlayersWayThroughAGameOnTheRealProgram) {
         return;
 
     // The window's client area is the program's: no window manager frames it here.
-    const XWindowAttributes attributes = screen->Attributes(mainWindow);
+    const XWindowAttributes attributes = server->Attributes(mainWindow);
     EXPECT_EQ(attributes.width, ClientWidth);
     EXPECT_EQ(attributes.height, ClientHeight);
-    EXPECT_EQ(screen->Origin(mainWindow), (std::pair{192, 107}));
+    EXPECT_EQ(server->Origin(mainWindow), (std::pair{192, 107}));
     ASSERT_EQ(std::pair(attributes.width, attributes.height), std::pair(ClientWidth, ClientHeight));
 
     // The start-up layout, shown revealed, as the board library lays it out.
-    StartupLayout();
+    ProgramStartLayout();
     ExpectBoardShown("at start-up");
 
     // Alt+B starts a game: the area covered, the centre region opened.
-    StartGame();
+    BeginGame();
     const auto [centreLeft, centreTop] = CellOnScreen({CenterRow, CenterCol});
-    screen->MovePointer(centreLeft, centreTop);
+    server->MovePointer(centreLeft, centreTop);
     Accelerator(XK_b);
     ExpectBoardShown("after Alt+B");
 
@@ -582,19 +534,18 @@ TEST_F(EndToEnd, ThePlayersWayThroughAGameOnTheRealProgram) {
         StepTimeout))
         << "no message box after a left click on a mine";
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(screen->Title(boxes.front()), "ゾボ");
+    EXPECT_EQ(server->Title(boxes.front()), "ゾボ");
 
     // A key press closes it, and the board shows the loss.
-    screen->Focus(boxes.front());
-    screen->Key(XK_Return, false);
+    server->Focus(boxes.front());
+    server->Key(XK_Return, false);
     EXPECT_TRUE(WaitFor([&] { return OtherWindows().empty(); }, StepTimeout))
         << "the message box stayed open after Return";
     ExpectBoardShown("after the loss");
 
     // The window is back in its setup phase: Alt+S lays a fresh layout out covered, and the
     // board takes no press on it.
-    PlaceMines();
-    StartGame();
+    SetNewLayout();
     Accelerator(XK_s);
     ExpectBoardShown("after Alt+S");
     const std::vector<std::uint32_t> before = Pixels();
@@ -623,10 +574,10 @@ TEST_F(EndToEnd, TheCaptionAsTheServerSeesItAndTheCloseBox) {
     std::string ideographic31;
     for (int i = 0; i < 31; ++i)
         ideographic31 += "\u3000";
-    EXPECT_EQ(screen->Title(mainWindow), ideographic31 + "パズルゲーム\u3000ゾボ");
+    EXPECT_EQ(server->Title(mainWindow), ideographic31 + "パズルゲーム\u3000ゾボ");
 
     // The close box ends the program at once, without a message, with exit code 0.
-    screen->AskToClose(mainWindow);
+    server->AskToClose(mainWindow);
     ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
         << "the game still runs after its close box";
     EXPECT_TRUE(WIFEXITED(*vorbik->Ended()) && WEXITSTATUS(*vorbik->Ended()) == 0)

@@ -1,7 +1,7 @@
 // A fuzz target over the board model (libFuzzer). Each input is a game session played from
-// program start through the window's handlers as app/VorbikU.cpp runs them, with the screen
-// replaced by a stand-in that checks the invariants at every outward call. Any broken invariant,
-// any exception and any sanitizer report is a crash.
+// program start through the sequences the window's handlers run (board/Handlers.h), with the
+// screen replaced by a stand-in that checks the invariants at every outward call. Any broken
+// invariant, any exception and any sanitizer report is a crash.
 //
 // Input encoding: a sequence of actions, each an opcode byte followed by its operands. An action
 // whose operands are cut off by the end of the input is dropped.
@@ -19,7 +19,8 @@
 //
 // As in the window, the size choice, the new layout and the start act only in the setup phase
 // (the size choice only when the item changes), presses only in the play phase, and giving up
-// in either. After each action the board is checked in the stage the action leaves it in.
+// in either; the phase is what the last phase switch through the screen made it. After each action
+// the board is checked in the stage the action leaves it in.
 //
 // The corpus kept beside this file (corpus/) holds a few seeds: giving up at once; a start with
 // a sweep of left presses along the centre row; the small size with a start and a win by left
@@ -28,8 +29,8 @@
 // is added there as a regression case.
 #include "Board.h"
 #include "BoardInvariants.h"
+#include "Handlers.h"
 #include "ModuleData.h"
-#include "Rules.h"
 #include "Screen.h"
 
 #include <array>
@@ -43,6 +44,7 @@
 namespace {
 
 // Session data, written by the driver and the stand-in.
+bool Starting = false;          // the program's start is under way
 bool Playing = false;           // the play phase: the board takes presses
 int SizeItem = 2;               // the selected item of the size choice
 int Messages = 0;               // end messages shown since the action began
@@ -167,10 +169,17 @@ void ShowMessage(std::string_view text) {
 }
 
 void EnterSetupPhase() {
-    if (Messages == 0)
+    // At program start, and after each end message.
+    if (Messages == 0 && !Starting)
         Broken("the setup phase entered before any end message");
     Playing = false;
     ++SetupSwitches;
+}
+
+void EnterPlayPhase() {
+    if (Playing)
+        Broken("the play phase entered twice");
+    Playing = true;
 }
 
 namespace {
@@ -197,10 +206,12 @@ void ProgramStart() {
     ResetModuleData();
     SizeItem = 2;
     Shadow = TShadow{};
-    SetBoardSize(3);
-    PlaceMines();
-    DrawBoard();
-    Playing = false;
+    Playing = true; // until the start enters the setup phase
+    Starting = true;
+    ShowFirstLayout();
+    Starting = false;
+    if (Playing)
+        Broken("the program started outside the setup phase");
     CheckNewLayout();
     Check(TBoardStage::Layout);
 }
@@ -209,9 +220,7 @@ void SizeChoice(int item) {
     if (Playing || item == SizeItem)
         return;
     SizeItem = item;
-    SetBoardSize(static_cast<std::uint8_t>(item + 1));
-    PlaceMines();
-    DrawBoard();
+    ChangeBoardSize(static_cast<std::uint8_t>(item + 1));
     CheckNewLayout();
     Check(TBoardStage::Layout);
 }
@@ -219,19 +228,17 @@ void SizeChoice(int item) {
 void NewLayout() {
     if (Playing)
         return;
-    PlaceMines();
+    SetNewLayout();
     CheckNewLayout();
-    StartGame();
-    DrawBoard();
     Check(TBoardStage::Game);
 }
 
 void Start() {
     if (Playing)
         return;
-    StartGame();
-    DrawBoard();
-    Playing = true;
+    BeginGame();
+    if (!Playing)
+        Broken("a game started outside the play phase");
     Check(TBoardStage::Game);
 }
 
@@ -249,7 +256,7 @@ void Press(TMouseButton button, int x, int y) {
         Broken("a pixel mapped to the wrong cell");
     const bool wasHidden = Board[row][column].State == stHidden;
     const std::uint16_t marks = MarksLeft;
-    BoardPress(row, column, button);
+    PressBoardPixel(x, y, button);
     if (!wasHidden) {
         if (!Playing || Messages != 0)
             Broken("a press on a cell that is not hidden ended the game");

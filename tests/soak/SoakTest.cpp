@@ -3,6 +3,7 @@
 // appears. After each action the board model must keep its invariants, the labels must show its
 // counters, and the phase must follow the games; now and then the picture is compared too.
 #include "BoardInvariants.h"
+#include "Picture.h"
 #include "Rules.h"
 #include "WindowFixture.h"
 
@@ -22,7 +23,7 @@ namespace {
 constexpr int Actions = 4000;
 constexpr int PictureEvery = 100; // actions between two comparisons of the picture
 
-enum TAction { BoardPress, KnowingPress, HeldLeftThenOther, ControlClick, AcceleratorKey };
+enum TAction { RandomPress, KnowingPress, HeldLeftThenOther, ControlClick, AcceleratorKey };
 
 class Soak : public ::testing::Test {
 protected:
@@ -61,7 +62,7 @@ protected:
 
     void Play(TAction action) {
         switch (action) {
-        case BoardPress: {
+        case RandomPress: {
             const QPoint at = AnyBoardPoint();
             const Qt::MouseButton button = AnyButton();
             Press(at, button);
@@ -72,10 +73,10 @@ protected:
             // A player who knows the layout: a hidden cell of the area, pressed with the button
             // that is right for it. Games then last, and some are won.
             std::vector<std::pair<int, int>> hidden;
-            for (int row = AreaTop; row <= AreaBottom; ++row)
-                for (int column = AreaLeft; column <= AreaRight; ++column)
-                    if (Board[row][column].State == stHidden)
-                        hidden.emplace_back(row, column);
+            ForEachAreaCell([&](int row, int column) {
+                if (Board[row][column].State == stHidden)
+                    hidden.emplace_back(row, column);
+            });
             if (hidden.empty())
                 break;
             const auto [row, column] =
@@ -125,21 +126,6 @@ protected:
             break;
         }
         }
-    }
-
-    // The board picture, cell by cell, against the model.
-    void ExpectPictureOfTheModel() {
-        const QImage shown = window.Shown();
-        for (int row = 0; row < BoardRows; ++row)
-            for (int column = 0; column < BoardCols; ++column) {
-                const bool inArea = row >= AreaTop && row <= AreaBottom && column >= AreaLeft &&
-                                    column <= AreaRight;
-                const int offset = inArea ? 0 : CellSize / 2;
-                ASSERT_EQ(shown.pixel(column * CellSize + offset, row * CellSize + offset) &
-                              0xFFFFFFu,
-                          CellColour(row, column))
-                    << "cell (" << row << ", " << column << ")";
-            }
     }
 };
 
@@ -201,9 +187,9 @@ TEST_F(Soak, ThousandsOfActionsKeepTheModelTheLabelsAndThePhaseTrue) {
         if (window.Phase() == play) {
             // A game in play has a mine left to find and none hit.
             EXPECT_GT(MinesLeft, 0);
-            for (int row = AreaTop; row <= AreaBottom; ++row)
-                for (int column = AreaLeft; column <= AreaRight; ++column)
-                    ASSERT_NE(Board[row][column].State, stMineHit);
+            ForEachAreaCell([](int row, int column) {
+                ASSERT_NE(Board[row][column].State, stMineHit) << row << "," << column;
+            });
         }
 
         // The labels show the counters that the last game left; only a size change, which lays
@@ -217,15 +203,13 @@ TEST_F(Soak, ThousandsOfActionsKeepTheModelTheLabelsAndThePhaseTrue) {
         }
 
         if (step % PictureEvery == 0) {
-            ExpectPictureOfTheModel();
-            if (HasFatalFailure())
-                return;
+            ASSERT_EQ(window.ShownPicture(), ModelPicture());
         }
     }
-    ExpectPictureOfTheModel();
+    EXPECT_EQ(window.ShownPicture(), ModelPicture());
     std::printf("%d actions: %d board presses (%d knowing), %d held-left presses, %d control "
                 "clicks, %d accelerator keys; %d games won, %d lost or given up\n",
-                Actions, counts[BoardPress] + counts[KnowingPress], counts[KnowingPress],
+                Actions, counts[RandomPress] + counts[KnowingPress], counts[KnowingPress],
                 counts[HeldLeftThenOther], counts[ControlClick], counts[AcceleratorKey], wins,
                 losses);
     // The seed plays games to both of their ends.

@@ -1,6 +1,7 @@
 // What a screen reader learns about the window: every control's accessible name and
 // description as the accessibility interface reports them, the buttons' accelerators, and the
 // counters' values.
+#include "BoardFixture.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,12 @@ protected:
 
 // A covered mine of the current game.
 std::pair<int, int> FirstHiddenMine() {
-    for (int row = AreaTop; row <= AreaBottom; ++row)
-        for (int column = AreaLeft; column <= AreaRight; ++column)
-            if (Board[row][column].State == stHidden && Board[row][column].Mine)
-                return {row, column};
-    ADD_FAILURE() << "no covered mine";
-    return {AreaTop, AreaLeft};
+    const auto mines = HiddenCells(true);
+    if (mines.empty()) {
+        ADD_FAILURE() << "no covered mine";
+        return {AreaTop, AreaLeft};
+    }
+    return mines.front();
 }
 
 struct Described {

@@ -1,6 +1,9 @@
 // Whole games played through the real window headless: wins, losses, giving up, the end box,
 // and presses that reach the board from outside it while the left button is held.
+#include "BoardFixture.h"
+#include "Picture.h"
 #include "Rules.h"
+#include "Screen.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +20,15 @@
 
 namespace {
 
-constexpr QRgb Yellow = 0xFFFF00, Lime = 0x00FF00, Red = 0xFF0000, Aqua = 0x00FFFF;
+constexpr QRgb Lime = 0x00FF00, Red = 0xFF0000, Aqua = 0x00FFFF;
 const QString WinShown = QStringLiteral("\n\u3000\u3000おめでとう\u3000\u3000\n");
 const QString LossShown = QStringLiteral("\n\u3000\u3000残念でした\u3000\u3000\n");
+
+using Cells = std::vector<std::pair<int, int>>;
+
+Cells Hidden(bool mines) {
+    return HiddenCells(mines);
+}
 
 class Game : public ::testing::Test {
 protected:
@@ -30,110 +39,135 @@ protected:
         form.ButtonBegin->click();
         ASSERT_EQ(window.Phase(), "1000");
     }
-
-    // The hidden cells of the area holding (or not holding) a mine, in reading order.
-    static std::vector<std::pair<int, int>> Hidden(bool mines) {
-        std::vector<std::pair<int, int>> cells;
-        for (int row = AreaTop; row <= AreaBottom; ++row)
-            for (int column = AreaLeft; column <= AreaRight; ++column)
-                if (Board[row][column].State == stHidden && (Board[row][column].Mine != 0) == mines)
-                    cells.emplace_back(row, column);
-        return cells;
-    }
-
-    // Left-presses every mine-free cell still hidden, the last one with the box closer armed.
-    std::optional<TClosedBox> OpenEveryMineFreeCell() {
-        TBoxCloser closer;
-        for (auto cells = Hidden(false); !cells.empty(); cells = Hidden(false)) {
-            EXPECT_FALSE(closer.Closed()) << "the game ended early";
-            window.Press(cells.front().first, cells.front().second, Qt::LeftButton);
-        }
-        return closer.Closed();
-    }
-
-    void ExpectEnded(const std::optional<TClosedBox> &box, const QString &text) {
-        ASSERT_TRUE(box) << "no end box";
-        EXPECT_EQ(box->title, "ゾボ");
-        EXPECT_EQ(box->text, text);
-        EXPECT_EQ(window.Phase(), "0111");
-        EXPECT_TRUE(Hidden(false).empty() && Hidden(true).empty());
-    }
 };
 
-TEST_F(Game, WonByOpeningEveryMineFreeCell) {
-    const auto box = OpenEveryMineFreeCell();
-    ExpectEnded(box, WinShown);
-    EXPECT_EQ(SafeLeft, 0);
-    EXPECT_EQ(window.Counters(), QString("140/0/140"));
-    // The mines still hidden are revealed as marked: lime, like every mine of the layout.
-    for (int row = 1; row <= 19; ++row)
-        for (int column = 1; column <= 37; ++column)
-            ASSERT_EQ(window.CellColour(row, column), Board[row][column].Mine ? Lime : Aqua);
+// How a game ends, through the window: the moves before the end, the one that ends it, the box
+// that tells it, and the colour then shown by the cells that were still hidden before it.
+struct TEnding {
+    const char *name;
+    void (*prepare)(TWindow &);
+    void (*end)(TWindow &);
+    bool won;
+    QRgb hiddenMine, hiddenSafe;
+};
+
+void Press(TWindow &window, std::pair<int, int> cell, Qt::MouseButton button) {
+    window.Press(cell.first, cell.second, button);
+}
+
+// Left presses on the mine-free cells, one at a time since each may open others, until one is
+// left hidden.
+void OpenAllButOneMineFreeCell(TWindow &window) {
+    for (Cells cells = Hidden(false); cells.size() > 1; cells = Hidden(false))
+        Press(window, cells.front(), Qt::LeftButton);
+}
+
+const TEnding Endings[] = {
+    {"WonByOpeningEveryMineFreeCell", OpenAllButOneMineFreeCell,
+     [](TWindow &window) { Press(window, Hidden(false).front(), Qt::LeftButton); }, true, Lime,
+     Aqua},
+    {"WonByMarkingEveryMine",
+     [](TWindow &window) {
+         for (Cells mines = Hidden(true); mines.size() > 1; mines = Hidden(true))
+             Press(window, mines.front(), Qt::RightButton);
+     },
+     [](TWindow &window) { Press(window, Hidden(true).front(), Qt::RightButton); }, true, Lime,
+     Aqua},
+    {"WonAfterSomeWrongMarks",
+     [](TWindow &window) {
+         for (int mark = 0; mark < 3; ++mark)
+             Press(window, Hidden(false).back(), Qt::RightButton);
+         OpenAllButOneMineFreeCell(window);
+     },
+     [](TWindow &window) { Press(window, Hidden(false).front(), Qt::LeftButton); }, true, Lime,
+     Aqua},
+    {"LostByALeftClickOnAMine",
+     [](TWindow &window) { Press(window, Hidden(false).front(), Qt::LeftButton); },
+     [](TWindow &window) { Press(window, Hidden(true).front(), Qt::LeftButton); }, false, Red,
+     Lime},
+    {"GivenUpInTheMiddle",
+     [](TWindow &window) { Press(window, Hidden(true).front(), Qt::RightButton); },
+     [](TWindow &window) { window.form().ButtonEnd->click(); }, false, Red, Lime},
+};
+
+class Ending : public Game, public ::testing::WithParamInterface<TEnding> {};
+
+TEST_P(Ending, ShowsItsBoxThenTheRevealAndReturnsToTheSetupPhase) {
+    const TEnding &ending = GetParam();
+    {
+        TBoxCloser closer;
+        ending.prepare(window);
+        ASSERT_FALSE(closer.Closed()) << "the game ended before its last move";
+    }
+    const Cells hiddenMines = Hidden(true), hiddenSafe = Hidden(false);
+    TBoxCloser closer;
+    ending.end(window);
+    ASSERT_TRUE(closer.Closed()) << "no end box";
+    EXPECT_EQ(closer.Closed()->title, "ゾボ");
+    EXPECT_EQ(closer.Closed()->text, ending.won ? WinShown : LossShown);
+    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_EQ(window.ShownPicture(), ModelPicture());
+    for (const auto &[row, column] : hiddenMines)
+        EXPECT_EQ(window.ShownColour(row, column), ending.hiddenMine) << row << "," << column;
+    for (const auto &[row, column] : hiddenSafe)
+        EXPECT_EQ(window.ShownColour(row, column), ending.hiddenSafe) << row << "," << column;
+    // The labels show what the last move left.
+    EXPECT_EQ(window.Counters(), QString("%1/%2/%3").arg(MinesLeft).arg(SafeLeft).arg(MarksLeft));
     // The board no longer takes presses.
     const QImage after = window.Shown();
-    window.Press(1, 2, Qt::LeftButton);
+    Press(window, hiddenSafe.front(), Qt::LeftButton);
     EXPECT_EQ(window.Shown(), after);
 }
 
-TEST_F(Game, WonByMarkingEveryMine) {
-    TBoxCloser closer;
-    const auto mines = Hidden(true);
-    for (const auto &[row, column] : mines) {
-        EXPECT_FALSE(closer.Closed());
-        window.Press(row, column, Qt::RightButton);
+INSTANTIATE_TEST_SUITE_P(Endings, Ending, ::testing::ValuesIn(Endings),
+                         [](const auto &c) { return std::string(c.param.name); });
+
+TEST_F(Game, CountersArePlainDecimals) {
+    MinesLeft = 0;
+    SafeLeft = 7;
+    MarksLeft = 563;
+    ShowCounts();
+    EXPECT_EQ(window.Counters(), "0/7/563");
+}
+
+// A handler that raises an error, from the signal that runs it: the error is shown in the
+// titled box, nothing passes into Qt, and the window goes on working. A cell with a count no
+// cell can have makes the error: drawing it raises the range error.
+TEST_F(Game, AnErrorInAHandlerIsShownAndTheWindowGoesOn) {
+    const struct {
+        TCell corrupt; // put at the area's top-left cell
+        void (*emitSignal)(TFormVorbik &);
+    } cases[] = {
+        {TCell{0, 9, stOpened}, [](TFormVorbik &shown) { emit shown.ButtonEnd->clicked(); }},
+        {TCell{0, 9, stHidden},
+         [](TFormVorbik &shown) {
+             emit shown.ImageBamen->MouseDown(Qt::LeftButton, AreaLeft * CellSize,
+                                              AreaTop * CellSize);
+         }},
+    };
+    for (const auto &[corrupt, emitSignal] : cases) {
+        TCell &cell = Board[AreaTop][AreaLeft];
+        const TCell kept = cell;
+        cell = corrupt;
+        {
+            TBoxCloser closer;
+            emitSignal(form);
+            ASSERT_TRUE(closer.Closed());
+            EXPECT_EQ(closer.Closed()->title, "ゾボ");
+            EXPECT_EQ(closer.Closed()->text, "範囲チェックエラー");
+        }
+        cell = kept;
+        {
+            TBoxCloser closer;
+            form.ButtonEnd->click();
+            EXPECT_TRUE(closer.Closed());
+        }
+        EXPECT_EQ(window.Phase(), "0111");
+        form.ButtonSet->click();
+        form.ButtonBegin->click();
+        EXPECT_EQ(window.Phase(), "1000");
+        EXPECT_EQ(window.ShownPicture(), ModelPicture());
     }
-    ExpectEnded(closer.Closed(), WinShown);
-    EXPECT_EQ(MarksLeft, 0);
-    EXPECT_EQ(MinesLeft, 0);
-    EXPECT_EQ(window.Counters(), QString("0/%1/0").arg(SafeLeft));
-}
-
-TEST_F(Game, WonAfterSomeWrongMarks) {
-    const auto safe = Hidden(false);
-    const std::vector<std::pair<int, int>> wrong(safe.begin(), safe.begin() + 3);
-    for (const auto &[row, column] : wrong)
-        window.Press(row, column, Qt::RightButton);
-    EXPECT_EQ(window.Counters(), QString("140/%1/137").arg(SafeLeft));
-    ExpectEnded(OpenEveryMineFreeCell(), WinShown);
-    for (const auto &[row, column] : wrong) {
-        EXPECT_EQ(Board[row][column].State, stWrongMark);
-        EXPECT_EQ(window.CellColour(row, column), Lime);
-    }
-}
-
-TEST_F(Game, LostByALeftClickOnAMine) {
-    // Open one mine-free cell first, so that the picture holds every kind of cell.
-    const auto safe = Hidden(false).front();
-    window.Press(safe.first, safe.second, Qt::LeftButton);
-    const auto hiddenMines = Hidden(true);
-    const auto hiddenSafe = Hidden(false);
-    TBoxCloser closer;
-    window.Press(hiddenMines.front().first, hiddenMines.front().second, Qt::LeftButton);
-    ExpectEnded(closer.Closed(), LossShown);
-    // Every hidden mine is shown as hit (red), every hidden mine-free cell as wrongly
-    // marked (lime), the opened cells stay aqua.
-    for (const auto &[row, column] : hiddenMines)
-        ASSERT_EQ(window.CellColour(row, column), Red);
-    for (const auto &[row, column] : hiddenSafe)
-        ASSERT_EQ(window.CellColour(row, column), Lime);
-    EXPECT_EQ(window.CellColour(safe.first, safe.second), Aqua);
-    EXPECT_EQ(window.CellColour(CenterRow, CenterCol), Aqua);
-    // The counters keep what the last move showed.
-    EXPECT_EQ(window.Counters(), QString("139/%1/140").arg(SafeLeft));
-}
-
-TEST_F(Game, GivingUpInTheMiddleRevealsAsLost) {
-    const auto mine = Hidden(true).front();
-    window.Press(mine.first, mine.second, Qt::RightButton);
-    const QString counters = window.Counters();
-    const auto hiddenSafe = Hidden(false);
-    TBoxCloser closer;
-    form.ButtonEnd->click();
-    ExpectEnded(closer.Closed(), LossShown);
-    EXPECT_EQ(window.CellColour(mine.first, mine.second), Lime);
-    for (const auto &[row, column] : hiddenSafe)
-        ASSERT_EQ(Board[row][column].State, stWrongMark);
-    EXPECT_EQ(window.Counters(), counters);
 }
 
 TEST_F(Game, TheEndBoxShowsABlankLineAboveAndBelowTheWord) {

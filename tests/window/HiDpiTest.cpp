@@ -2,9 +2,9 @@
 // holds twice the pixels in each direction, presses map to the same cells and the characters
 // are drawn at the screen's resolution rather than scaled up. The HighDensity tests run with
 // QT_SCALE_FACTOR=2; the ScreenChange tests on two offscreen screens of ratios 1 and 2.
+#include "BoardInvariants.h"
 #include "Display.h"
 #include "Rules.h"
-#include "Screen.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +25,6 @@ namespace {
 
 constexpr QRgb Lime = 0x00FF00, Aqua = 0x00FFFF, Teal = 0x008080, Black = 0;
 
-// The colour a cell should show in the revealed layout that the window starts with.
-QRgb RevealedColour(int row, int column) {
-    const bool inArea =
-        row >= AreaTop && row <= AreaBottom && column >= AreaLeft && column <= AreaRight;
-    if (!inArea)
-        return Teal;
-    return Board[row][column].Mine ? Lime : Aqua;
-}
-
 // The first and the last device pixel of a cell's square in a board bitmap of the given ratio,
 // inside the black edge for the cells along it.
 std::pair<QRgb, QRgb> CellCorners(const QImage &image, int row, int column, int ratio) {
@@ -50,7 +41,7 @@ void ExpectRevealedCells(const QImage &image, int ratio) {
     ASSERT_EQ(image.size(), QSize(663, 357) * ratio);
     for (int row = 0; row < BoardRows; ++row)
         for (int column = 0; column < BoardCols; ++column) {
-            const QRgb expected = RevealedColour(row, column);
+            const QRgb expected = CellColour(row, column);
             ASSERT_EQ(CellCorners(image, row, column, ratio), std::make_pair(expected, expected))
                 << row << "," << column;
         }
@@ -106,15 +97,6 @@ TGlyphShape Measure(const QImage &cell) {
     return {bottom - top + 1, ink > 0 ? rim / ink : 0};
 }
 
-// A stand-in for the window that draws the board at ratio 1.
-class TRatioOneTarget final : public TDisplayTarget {
-public:
-    QImage image{663, 357, QImage::Format_RGB32};
-    QImage &Canvas() override { return image; }
-    void CanvasChanged(const QRect &) override {}
-    void SetCounters(const QString &, const QString &, const QString &) override {}
-};
-
 class HighDensity : public ::testing::Test {
 protected:
     TWindow window;
@@ -140,16 +122,15 @@ TEST_F(HighDensity, PressesMapToTheSameCells) {
     form.ButtonBegin->click();
     // Hidden cells after the centre opening: mine-free ones with a count (no cascade), and mines.
     std::vector<std::pair<int, int>> safe, mines;
-    for (int row = AreaTop; row <= AreaBottom; ++row)
-        for (int column = AreaLeft; column <= AreaRight; ++column) {
-            const TCell &cell = Board[row][column];
-            if (cell.State != stHidden)
-                continue;
-            if (cell.Mine)
-                mines.emplace_back(row, column);
-            else if (cell.Adjacent > 0)
-                safe.emplace_back(row, column);
-        }
+    ForEachAreaCell([&](int row, int column) {
+        const TCell &cell = Board[row][column];
+        if (cell.State != stHidden)
+            return;
+        if (cell.Mine)
+            mines.emplace_back(row, column);
+        else if (cell.Adjacent > 0)
+            safe.emplace_back(row, column);
+    });
     ASSERT_GE(safe.size(), 2u);
     ASSERT_GE(mines.size(), 1u);
 
@@ -209,22 +190,23 @@ TEST_F(HighDensity, CharactersAreDrawnAtTheScreensResolution) {
         cells.push_back(TCell{0, 0, state});
     for (std::uint8_t count = 0; count <= 8; ++count)
         cells.push_back(TCell{0, count, stOpened});
-    auto drawAll = [&cells](const QImage &canvas) {
-        const int side = qRound(CellSize * canvas.devicePixelRatio());
+    auto drawAll = [&cells](TBoardPicture &picture) {
+        const int side = qRound(CellSize * picture.Image().devicePixelRatio());
         std::vector<QImage> pictures;
         for (const TCell &cell : cells) {
             Board[5][5] = cell;
-            DrawCell(5, 5);
-            pictures.push_back(canvas.copy(5 * side, 5 * side, side, side));
+            picture.PaintCell(5, 5);
+            pictures.push_back(picture.Image().copy(5 * side, 5 * side, side, side));
         }
         return pictures;
     };
-    const std::vector<QImage> sharp = drawAll(form.ImageBamen->Canvas());
+    const std::vector<QImage> sharp = drawAll(form.ImageBamen->Picture());
+    form.ImageBamen->update();
     ExpectShownAsDrawn(*form.ImageBamen);
-    TRatioOneTarget ratioOne;
-    SetupBoardFont(ratioOne);
-    const std::vector<QImage> plain = drawAll(ratioOne.image);
-    SetupBoardFont(form);
+    TBoardPicture ratioOne;
+    ratioOne.Create(QSize(663, 357), 1);
+    ratioOne.SetFont(form.ImageBamen->Picture().Font());
+    const std::vector<QImage> plain = drawAll(ratioOne);
 
     // At twice the pixels a glyph is twice as tall, and its antialiased rim, one device pixel
     // wide, holds a smaller share of its ink than at ratio 1. Scaling a ratio-1 picture up keeps

@@ -1,5 +1,7 @@
 // The buttons, the size choice and the two phases, walked action by action through the real
 // window: which layout is in the grid, what the board shows, the counters and the phase.
+#include "BoardInvariants.h"
+#include "Picture.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +16,6 @@
 
 namespace {
 
-constexpr QRgb Yellow = 0xFFFF00, Lime = 0x00FF00, Red = 0xFF0000, Aqua = 0x00FFFF, Teal = 0x008080;
-
 // The mines of the layout in the grid, as a picture of the whole grid.
 std::string Layout() {
     std::string mines;
@@ -25,42 +25,26 @@ std::string Layout() {
     return mines;
 }
 
-// What the board shows, by the colour at each cell's top-left pixel:
-//   revealed  every area cell lime for a mine, aqua for the rest;
-//   covered   yellow for hidden cells, aqua for opened ones, no other colour;
-//   lost      no yellow: hidden mines red, hidden mine-free cells lime (wrong marks).
-// Anything outside the area must be teal.
+// What the board shows: the model's picture, in one of three kinds of state:
+//   revealed  a fresh layout, every mine marked (lime) and every other cell opened (aqua);
+//   covered   hidden cells (yellow) and opened ones (aqua), the centre among the opened;
+//   lost      no hidden cell left: hit mines red, wrong marks lime, opened cells aqua.
 enum class Shows { Revealed, Covered, Lost };
 
 void ExpectBoardShows(TWindow &window, Shows shows) {
-    const QImage image = window.Shown();
-    for (int row = 0; row < BoardRows; ++row)
-        for (int column = 0; column < BoardCols; ++column) {
-            const QRgb colour = image.pixel(column * 17 + 1, row * 17 + 1) & 0xFFFFFF;
-            const TCell &cell = Board[row][column];
-            const bool inArea =
-                row >= AreaTop && row <= AreaBottom && column >= AreaLeft && column <= AreaRight;
-            QRgb expected = Teal;
-            if (inArea) {
-                switch (shows) {
-                case Shows::Revealed:
-                    expected = cell.Mine ? Lime : Aqua;
-                    break;
-                case Shows::Covered:
-                    expected = cell.State == stHidden ? Yellow : Aqua;
-                    break;
-                case Shows::Lost:
-                    expected = cell.State == stMineHit     ? Red
-                               : cell.State == stWrongMark ? Lime
-                                                           : Aqua;
-                    break;
-                }
-            }
-            ASSERT_EQ(colour, expected) << row << "," << column;
-        }
-    if (shows == Shows::Covered) {
+    const std::string picture = window.ShownPicture();
+    ASSERT_EQ(picture, ModelPicture());
+    switch (shows) {
+    case Shows::Revealed:
+        EXPECT_EQ(CheckBoard(TBoardStage::Layout), "");
+        break;
+    case Shows::Covered:
+        EXPECT_EQ(picture.find_first_not_of("YAT\n"), std::string::npos) << picture;
         EXPECT_EQ(Board[CenterRow][CenterCol].State, stOpened);
-        EXPECT_EQ(image.pixel(CenterCol * 17 + 1, CenterRow * 17 + 1) & 0xFFFFFF, Aqua);
+        break;
+    case Shows::Lost:
+        EXPECT_EQ(picture.find_first_not_of("RLAT\n"), std::string::npos) << picture;
+        break;
     }
 }
 

@@ -1,6 +1,8 @@
 // The window as it stands after start-up: geometry, captions, colours, fonts, phase, focus,
 // counters, the first layout on the board, and the error box at the event loop's boundary.
+#include "BoardInvariants.h"
 #include "Checked.h"
+#include "Picture.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +56,7 @@ TEST_F(Startup, FixedFrameAndGeometry) {
 
 TEST_F(Startup, CaptionsAsStored) {
     const QString ideographic(QChar(0x3000));
-    const QString caption = ideographic.repeated(31) + "パズルゲーム" + ideographic + "ゾボ";
-    EXPECT_EQ(caption.size(), 40);
-    EXPECT_EQ(form.windowTitle(), caption);
+    EXPECT_EQ(form.windowTitle(), ideographic.repeated(31) + "パズルゲーム" + ideographic + "ゾボ");
     EXPECT_EQ(QApplication::applicationDisplayName(), "ゾボ");
 
     EXPECT_EQ(form.ButtonExit->text(), "終了(&X)");
@@ -76,10 +76,6 @@ TEST_F(Startup, CaptionsAsStored) {
     EXPECT_EQ(form.PanelArudarou->text(), "ゾボがある区画を開く（右クリック）  あと           回");
     EXPECT_EQ(form.PanelNaidarou->text(),
               "ゾボがない区画を開く（左クリック）  " + ideographic.repeated(10));
-    const int lengths[] = {21, 21, 33, 29};
-    const QLabel *panels[] = {form.PanelAru, form.PanelNai, form.PanelArudarou, form.PanelNaidarou};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(panels[i]->text().size(), lengths[i]);
 }
 
 TEST_F(Startup, ColoursAndTheCounterBoxes) {
@@ -134,28 +130,25 @@ TEST_F(Startup, SetupPhaseWithTheFocusOnExit) {
 TEST_F(Startup, TheFirstLayoutIsShownRevealed) {
     const QImage shown = window.Shown();
     ASSERT_EQ(shown.size(), QSize(663, 357));
-    EXPECT_EQ(window.CellColour(1, 2), Lime);      // the first mine placed
-    EXPECT_EQ(window.CellColour(17, 8), Lime);     // the second
-    EXPECT_EQ(window.CellColour(10, 19), Aqua);    // the centre: a count on aqua
+    EXPECT_EQ(window.ShownColour(1, 2), Lime);     // the first mine placed
+    EXPECT_EQ(window.ShownColour(17, 8), Lime);    // the second
+    EXPECT_EQ(window.ShownColour(10, 19), Aqua);   // the centre: a count on aqua
     EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, Teal); // outside the play area
     EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, Black);
     EXPECT_EQ(shown.pixel(662, 356) & 0xFFFFFF, Black);
     EXPECT_EQ(shown.pixel(1, 1) & 0xFFFFFF, Teal);
-    // Every cell of the area as the model has it.
-    for (int row = 1; row <= 19; ++row)
-        for (int column = 1; column <= 37; ++column)
-            ASSERT_EQ(shown.pixel(column * 17, row * 17) & 0xFFFFFF,
-                      Board[row][column].Mine ? Lime : Aqua);
-    EXPECT_EQ(RandomState, 0xFDF8BA64u);
+    // Every cell as the model has it, revealed.
+    EXPECT_EQ(window.ShownPicture(), ModelPicture());
+    EXPECT_EQ(CheckBoard(TBoardStage::Layout), "");
 }
 
-// An object whose events raise the game's errors, as a handler would.
+// An object whose events raise the game's errors: the application's last resort reports them.
 class Raising : public QObject {
 public:
     bool event(QEvent *) override { throw RangeError(); }
 };
 
-TEST_F(Startup, AnErrorInAHandlerIsShownInATitledBoxAndPlayGoesOn) {
+TEST_F(Startup, AnErrorWhileAnEventIsDeliveredIsShownInATitledBoxAndPlayGoesOn) {
     Raising raising;
     TBoxCloser closer;
     QEvent event(QEvent::User);

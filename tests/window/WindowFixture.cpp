@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "ModuleData.h"
+#include "Picture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -50,8 +51,19 @@ QImage TWindow::Shown() {
     return window->ImageBamen->grab().toImage();
 }
 
-QRgb TWindow::CellColour(int row, int column) {
-    return Shown().pixel(column * CellSize, row * CellSize) & 0xFFFFFFu;
+QRgb TWindow::ShownColour(int row, int column) {
+    const QImage shown = Shown();
+    const qreal ratio = shown.devicePixelRatio();
+    return shown.pixel(qRound(column * CellSize * ratio), qRound(row * CellSize * ratio)) &
+           0xFFFFFFu;
+}
+
+std::string TWindow::ShownPicture() {
+    const QImage shown = Shown();
+    const qreal ratio = shown.devicePixelRatio();
+    return ::ShownPicture([&](int x, int y) {
+        return shown.pixel(qRound(x * ratio), qRound(y * ratio)) & 0xFFFFFFu;
+    });
 }
 
 QString TWindow::Counters() const {

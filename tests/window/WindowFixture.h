@@ -1,5 +1,5 @@
 // Helpers for tests that drive the real window headless: a fresh window over fresh module data,
-// presses on cells, and a closer for the modal boxes the game opens.
+// presses on cells, the board as shown, and a closer for the modal boxes the game opens.
 #pragma once
 
 #include "Board.h"
@@ -7,6 +7,8 @@
 #include "VorbikU.h"
 
 #include <QString>
+
+#include <string>
 
 #include <memory>
 #include <optional>
@@ -42,7 +44,10 @@ public:
     // The board as the widget shows it.
     QImage Shown();
     // The colour shown at the top-left pixel of a cell.
-    QRgb CellColour(int row, int column);
+    QRgb ShownColour(int row, int column);
+    // The board as the widget shows it, as a picture of letters (Picture.h) to compare with the
+    // model's.
+    std::string ShownPicture();
     // Counter captions as shown.
     QString Counters() const;
     // Which of the four phase controls are enabled: board, size, new layout, start.

@@ -1,17 +1,12 @@
 // Board fixtures for the tests.
 #include "BoardFixture.h"
 
+#include "Handlers.h"
 #include "ModuleData.h"
-#include "Rules.h"
 
-void ResetBoard() {
+void ProgramStartLayout() {
     ResetModuleData();
-}
-
-void StartupLayout() {
-    ResetBoard();
-    SetBoardSize(3);
-    PlaceMines();
+    ShowFirstLayout();
 }
 
 std::string Dump(int top, int bottom, int left, int right) {
@@ -46,6 +41,15 @@ std::string DumpArea() {
     return Dump(AreaTop, AreaBottom, AreaLeft, AreaRight);
 }
 
+std::vector<std::pair<int, int>> HiddenCells(bool mines) {
+    std::vector<std::pair<int, int>> cells;
+    ForEachAreaCell([&](int row, int column) {
+        if (Board[row][column].State == stHidden && (Board[row][column].Mine != 0) == mines)
+            cells.emplace_back(row, column);
+    });
+    return cells;
+}
+
 void LayOut(const std::vector<std::string> &rows) {
     for (auto &line : Board)
         for (auto &cell : line)
@@ -58,9 +62,8 @@ void LayOut(const std::vector<std::string> &rows) {
             if (rows.at(r).at(c) == '*') {
                 cell.Mine = 1;
                 ++mines;
-                for (int dr = -1; dr <= 1; ++dr)
-                    for (int dc = -1; dc <= 1; ++dc)
-                        ++Board[AreaTop + r + dr][AreaLeft + c + dc].Adjacent;
+                ForEachInBlock(AreaTop + r, AreaLeft + c,
+                               [](int row, int column) { ++Board[row][column].Adjacent; });
             }
         }
     CellTotal = static_cast<std::uint16_t>(AreaRows * AreaCols);

@@ -6,15 +6,12 @@
 
 namespace {
 
-bool InArea(int row, int column) {
-    return row >= AreaTop && row <= AreaBottom && column >= AreaLeft && column <= AreaRight;
-}
-
+// Mines in the 3 x 3 block centred on a cell, as much of it as lies on the grid.
 int MinesAround(int row, int column) {
     int mines = 0;
     for (int r = row - 1; r <= row + 1; ++r)
         for (int c = column - 1; c <= column + 1; ++c)
-            if (r >= 0 && r < BoardRows && c >= 0 && c < BoardCols)
+            if (InGrid(r, c))
                 mines += Board[r][c].Mine;
     return mines;
 }
@@ -107,26 +104,23 @@ std::string CheckBoard(TBoardStage stage, bool settled) {
 
     // Count the area by kind and state.
     std::array<std::array<int, 5>, 2> count{}; // [Mine][State]
-    for (int row = AreaTop; row <= AreaBottom; ++row)
-        for (int column = AreaLeft; column <= AreaRight; ++column) {
-            const TCell &cell = Board[row][column];
-            ++count[cell.Mine][cell.State];
-            const bool fits = cell.Mine ? (cell.State == stHidden || cell.State == stMineMarked ||
-                                           cell.State == stMineHit)
-                                        : (cell.State == stHidden || cell.State == stOpened ||
-                                           cell.State == stWrongMark);
-            if (!fits)
-                report.Fail("cell (", row, ", ", column, ") with Mine ", int{cell.Mine},
-                            " is in state ", int{cell.State});
-            if (settled && stage == TBoardStage::Game && cell.State == stOpened &&
-                cell.Adjacent == 0)
-                for (int r = row - 1; r <= row + 1; ++r)
-                    for (int c = column - 1; c <= column + 1; ++c)
-                        if (Board[r][c].State == stHidden)
-                            report.Fail("cell (", r, ", ", c, ") is still hidden next to the",
-                                        " opened cell (", row, ", ", column, ") with no mine",
-                                        " around it");
-        }
+    ForEachAreaCell([&](int row, int column) {
+        const TCell &cell = Board[row][column];
+        ++count[cell.Mine][cell.State];
+        const bool fits =
+            cell.Mine
+                ? (cell.State == stHidden || cell.State == stMineMarked || cell.State == stMineHit)
+                : (cell.State == stHidden || cell.State == stOpened || cell.State == stWrongMark);
+        if (!fits)
+            report.Fail("cell (", row, ", ", column, ") with Mine ", int{cell.Mine},
+                        " is in state ", int{cell.State});
+        if (settled && stage == TBoardStage::Game && cell.State == stOpened && cell.Adjacent == 0)
+            ForEachInBlock(row, column, [&](int r, int c) {
+                if (Board[r][c].State == stHidden)
+                    report.Fail("cell (", r, ", ", c, ") is still hidden next to the opened cell (",
+                                row, ", ", column, ") with no mine around it");
+            });
+    });
     const int safeStart = CellTotal - MineTotal;
     if (MinesLeft > MineTotal || SafeLeft > safeStart || MarksLeft > MineTotal)
         report.Fail("counters (", MinesLeft, ", ", SafeLeft, ", ", MarksLeft,
@@ -163,11 +157,9 @@ std::string CheckBoard(TBoardStage stage, bool settled) {
 }
 
 TBoardStage StageShown() {
-    for (int row = AreaTop; row <= AreaBottom; ++row)
-        for (int column = AreaLeft; column <= AreaRight; ++column)
-            if (Board[row][column].State == stHidden)
-                return TBoardStage::Game;
-    return TBoardStage::Revealed;
+    bool hidden = false;
+    ForEachAreaCell([&](int row, int column) { hidden |= Board[row][column].State == stHidden; });
+    return hidden ? TBoardStage::Game : TBoardStage::Revealed;
 }
 
 std::uint32_t CellColour(int row, int column) {

@@ -1,6 +1,7 @@
 // The board model's invariants, checked from the grid itself: the counters against the cells they
 // count, the layout against its rules, every index and counter within its range. Shared by the
-// fuzzer, the soak and the end-to-end test; it needs nothing but the board library.
+// board tests, the fuzzer, the soak and the end-to-end test; it needs nothing but the board
+// library.
 #pragma once
 
 #include "Board.h"

@@ -3,21 +3,23 @@
 #pragma once
 
 #include "Board.h"
+#include "ModuleData.h"
 
 #include <string>
 #include <vector>
 
-// Resets all module data to its program-start content (everything zero).
-void ResetBoard();
-
-// The start-up sequence of the program: large area and its first layout.
-void StartupLayout();
+// The board as the program leaves it at start: module data reset, then the large area and its
+// first layout, drawn revealed, and the setup phase.
+void ProgramStartLayout();
 
 // One character per cell of rows top..bottom, columns left..right, a line per row:
 //   '.' hidden mine-free, '*' hidden mine, 'M' stMineMarked, 'X' stMineHit,
 //   '0'..'8' stOpened (its Adjacent), '?' stWrongMark.
 std::string Dump(int top, int bottom, int left, int right);
 std::string DumpArea();
+
+// The hidden cells of the area that hold a mine (or hold none), in reading order.
+std::vector<std::pair<int, int>> HiddenCells(bool mines);
 
 // Lays a hand-made layout into the current play area: one string per area row, '*' a mine,
 // anything else mine-free. Computes Adjacent and the counters as PlaceMines would, and leaves
