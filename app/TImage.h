@@ -4,6 +4,7 @@
 
 #include "Display.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class TImage : public QWidget {
@@ -24,12 +25,25 @@ signals:
     void MouseDown(Qt::MouseButton button, int x, int y);
 
 protected:
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void Changed(const QRect &area);
+    // The control of the window under a point of the screen, the window itself between its
+    // controls, or none outside it.
+    QWidget *ControlAt(const QPointF &global) const;
+    // Passes a mouse event on to a control, in its own coordinates.
+    void PassOn(QMouseEvent *event, QWidget *target);
 
     TBoardPicture picture;
     QRect pending; // what changed since the last paint
+    // Only a left press on the board keeps the mouse until its release. After a press of
+    // another button Qt's grab still routes every mouse event here: those off the board go on
+    // to where they would have gone without it.
+    bool passingOn = false;
+    QPointer<QWidget> passedTo; // the control that took the last press passed on, until
+    Qt::MouseButton passedButton = Qt::NoButton; // the release of that press
 };

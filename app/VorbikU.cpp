@@ -9,6 +9,8 @@
 #include "Screen.h"
 
 #include <QButtonGroup>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
 
 TFormVorbik *FormVorbik = nullptr;
@@ -37,9 +39,18 @@ TFormVorbik::TFormVorbik() {
     // Every handler runs under the error boundary. The size choice runs its handler only when
     // the selected item changes.
     TApplication::Connect(sizeItems, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        UpdateSizeTabStop();
         if (checked)
             RadioGroupSizeClick();
     });
+    UpdateSizeTabStop();
+    for (QPushButton *control : {ButtonExit, ButtonSet, ButtonBegin, ButtonEnd})
+        control->installEventFilter(this);
+    for (QAbstractButton *item : sizeItems->buttons())
+        item->installEventFilter(this);
+    KeepPanelTextReadable();
+    // Task bars show the application title, not the long caption.
+    setWindowIconText(ApplicationTitle);
     TApplication::Connect(ButtonExit, &QPushButton::clicked, this, &TFormVorbik::ButtonExitClick);
     TApplication::Connect(ButtonSet, &QPushButton::clicked, this, &TFormVorbik::ButtonSetClick);
     TApplication::Connect(ButtonEnd, &QPushButton::clicked, this, &TFormVorbik::ButtonEndClick);
@@ -56,6 +67,64 @@ TFormVorbik::~TFormVorbik() {
 
 int TFormVorbik::ItemIndex() const {
     return sizeItems->checkedId();
+}
+
+void TFormVorbik::UpdateSizeTabStop() {
+    for (QAbstractButton *item : sizeItems->buttons())
+        item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool TFormVorbik::eventFilter(QObject *watched, QEvent *event) {
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (!button)
+        return false;
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+        // Qt animates the click and runs it a tenth of a second later, dropping a second press
+        // meanwhile; the handler runs at once instead, before the next input.
+        button->click();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && sizeItems->id(button) >= 0) {
+        // An arrow key moves to the neighbouring item and selects it; past either end, nothing.
+        int step = 0;
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        default:
+            return false;
+        }
+        if (QAbstractButton *next = sizeItems->button(sizeItems->id(button) + step)) {
+            next->setFocus(Qt::TabFocusReason);
+            next->click();
+        }
+        return true;
+    }
+    return false;
+}
+
+void TFormVorbik::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::PaletteChange)
+        KeepPanelTextReadable();
+    QWidget::changeEvent(event);
+}
+
+void TFormVorbik::KeepPanelTextReadable() {
+    const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+    for (QLabel *panel :
+         {PanelAru, LabelAru, PanelNai, LabelNai, PanelArudarou, LabelArudarou, PanelNaidarou}) {
+        QPalette palette = panel->palette();
+        const QColor shown = ReadableTextOn(palette.color(QPalette::Window).rgb(), text.rgb());
+        if (palette.color(QPalette::WindowText) != shown) {
+            palette.setColor(QPalette::WindowText, shown);
+            panel->setPalette(palette);
+        }
+    }
 }
 
 void TFormVorbik::SetCounters(const QString &minesLeft, const QString &safeLeft,
@@ -164,13 +233,21 @@ void ShowMessage(std::string_view text) {
 namespace {
 
 // The phase is the Enabled state of four controls; both switches set all four, in this order.
+// A focused control that is disabled leaves no other control focused: the focus rests on the
+// window itself until Tab or a click moves it.
 void SwitchPhase(bool play) {
     if (!FormVorbik)
         return;
-    FormVorbik->ImageBamen->setEnabled(play);
-    FormVorbik->RadioGroupSize->setEnabled(!play);
-    FormVorbik->ButtonSet->setEnabled(!play);
-    FormVorbik->ButtonBegin->setEnabled(!play);
+    TFormVorbik &form = *FormVorbik;
+    if (QWidget *focused = form.focusWidget();
+        play && focused &&
+        (form.RadioGroupSize->isAncestorOf(focused) || focused == form.ButtonSet ||
+         focused == form.ButtonBegin))
+        form.setFocus(Qt::OtherFocusReason);
+    form.ImageBamen->setEnabled(play);
+    form.RadioGroupSize->setEnabled(!play);
+    form.ButtonSet->setEnabled(!play);
+    form.ButtonBegin->setEnabled(!play);
 }
 
 } // namespace

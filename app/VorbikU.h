@@ -34,7 +34,20 @@ public slots:
     void ButtonBeginClick();
     void ImageBamenMouseDown(Qt::MouseButton Button, int X, int Y);
 
+protected:
+    // Accelerators click their buttons at once; the size choice's items move and select with
+    // the arrow keys.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The size choice is one stop in the tab order: only its selected item takes the focus
+    // from Tab.
+    void UpdateSizeTabStop();
+    // Text on the fixed lime and aqua panels in black where the scheme's text colour would not
+    // stand out on them.
+    void KeepPanelTextReadable();
+
     QButtonGroup *sizeItems;
     // The counters' accessible names as stored, which SetCounters completes with their values.
     std::array<QString, 3> counterNames;

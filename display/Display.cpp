@@ -7,11 +7,14 @@
 #include "Checked.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -74,10 +77,37 @@ void InstallFontSubstitutes() {
 }
 
 QFont MakeBoardFont() {
+    // A font height given as the full cell height: the face's ascent plus descent, not its em,
+    // fills the 17 pixels. The sizes are tried from the cell height down.
     QFont font(QStringLiteral("MSゴシック"));
-    font.setPixelSize(CellSize);
     font.setFixedPitch(true);
+    for (int size = CellSize; size > 1; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        if (metrics.ascent() + metrics.descent() <= CellSize)
+            break;
+    }
     return font;
+}
+
+namespace {
+
+// The relative luminance of a colour, as the contrast ratio of two colours is defined on it.
+double Luminance(QRgb colour) {
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+           0.0722 * channel(qBlue(colour));
+}
+
+} // namespace
+
+QColor ReadableTextOn(QRgb background, QRgb text) {
+    const double a = Luminance(background), b = Luminance(text);
+    const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    return contrast >= 4.5 ? QColor(text) : QColor(clBlack);
 }
 
 void TBoardPicture::Create(QSize size, qreal ratio) {
@@ -117,10 +147,12 @@ const QImage &TBoardPicture::Picture(std::size_t slot) {
         const std::size_t index = isCount ? slot - StateGlyph.size() : slot;
         picture = QImage(side, side, canvas.format());
         picture.setDevicePixelRatio(pictureRatio);
-        picture.fill(StateColor[isCount ? std::size_t{stOpened} : index]);
+        const QRgb background = StateColor[isCount ? std::size_t{stOpened} : index];
+        picture.fill(background);
         QPainter painter(&picture);
         painter.setFont(font);
-        painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
+        painter.setPen(ReadableTextOn(
+            background, QGuiApplication::palette().color(QPalette::WindowText).rgb()));
         const QChar glyph(isCount ? CountGlyph[index] : StateGlyph[index]);
         // The character's cell top at the square's top, as text is placed by its top-left corner.
         painter.drawText(QPointF(0, QFontMetricsF(font).ascent()), QString(glyph));

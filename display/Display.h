@@ -14,8 +14,14 @@
 // and glyph. Must run before the first font is used.
 void InstallFontSubstitutes();
 
-// The board font: "MSゴシック", 17 pixels high, fixed pitch.
+// The board font: "MSゴシック" at the largest pixel size whose full cell height (ascent plus
+// descent, internal leading included) is at most 17 pixels, fixed pitch.
 QFont MakeBoardFont();
+
+// The colour to draw text in on a fixed background: the scheme's text colour where it stands
+// out from the background (a contrast ratio of at least 4.5, as for body text), else black,
+// which stands out from every fixed colour of the window.
+QColor ReadableTextOn(QRgb background, QRgb text);
 
 // The board's bitmap with the font it is drawn in and the cell pictures made for it. Owned by
 // the board image; the board is drawn in logical coordinates (17-pixel cells) at whatever
@@ -34,6 +40,8 @@ public:
 
     // The font the cells are drawn in; set once, before the first cell is drawn.
     void SetFont(const QFont &font);
+    // Forgets the cell pictures, to be made again in the scheme's current text colour.
+    void RenewPictures() { pictures.fill(QImage()); }
     const QFont &Font() const { return font; }
 
     // Paints one cell from its State and Adjacent and returns its logical rectangle. RangeError,

@@ -3,12 +3,14 @@
 #include "Display.h"
 #include "BoardFixture.h"
 #include "Checked.h"
+#include "DarkPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPalette>
 
 #include <set>
 
@@ -29,27 +31,20 @@ protected:
     }
 };
 
-// Pixels darker than every cell colour (teal and red included): the glyph in the window-text
-// colour.
-int DarkPixels(const QImage &image) {
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 50;
-    return dark;
-}
-
 const char16_t *const Glyphs = u"□◎※・？１２３４５６７８";
 
-TEST_F(Display, TheBoardFaceGivesEveryGlyphOneFullCell) {
+// The font's height is the cell's: ascent plus descent fill the 17 pixels (an em of 16 for
+// IPAGothic), and every board character has the same advance, no wider than the cell.
+TEST_F(Display, TheBoardFaceFillsTheCellHeightAndGivesEveryGlyphOneCell) {
     const QFont &font = picture.Font();
     EXPECT_EQ(font.family(), QStringLiteral("MSゴシック"));
-    EXPECT_EQ(font.pixelSize(), 17);
     EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("IPAGothic"));
     const QFontMetrics metrics(font);
+    EXPECT_EQ(metrics.ascent() + metrics.descent(), 17);
+    EXPECT_EQ(font.pixelSize(), 16);
     for (const QChar glyph : QString::fromUtf16(Glyphs)) {
         EXPECT_TRUE(metrics.inFont(glyph)) << int{glyph.unicode()};
-        EXPECT_EQ(metrics.horizontalAdvance(glyph), 17) << int{glyph.unicode()};
+        EXPECT_EQ(metrics.horizontalAdvance(glyph), font.pixelSize()) << int{glyph.unicode()};
     }
 }
 
@@ -145,6 +140,40 @@ TEST_F(Display, ACellOutsideTheGridOrWithAnImpossibleCountDrawsNothing) {
     Board[5][5] = TCell{0, 9, stOpened};
     EXPECT_THROW(picture.PaintCell(5, 5), RangeError);
     EXPECT_EQ(image, before);
+}
+
+// The text colour on the fixed backgrounds: the scheme's where it stands out, black where it
+// would not (a light text colour, as dark schemes give).
+TEST(ReadableText, KeepsTheSchemesColourOnlyWhereItStandsOut) {
+    const QRgb yellow = qRgb(255, 255, 0), lime = qRgb(0, 255, 0), aqua = qRgb(0, 255, 255),
+               red = qRgb(255, 0, 0), black = qRgb(0, 0, 0), white = qRgb(255, 255, 255),
+               navy = qRgb(0, 0, 128), lightGrey = qRgb(220, 220, 220);
+    const struct {
+        QRgb background, text, shown;
+    } cases[] = {
+        {yellow, black, black}, {aqua, navy, navy},   {red, black, black},
+        {yellow, white, black}, {lime, white, black}, {aqua, lightGrey, black},
+        {red, white, black},
+    };
+    for (const auto &[background, text, shown] : cases)
+        EXPECT_EQ(ReadableTextOn(background, text).rgb(), shown)
+            << std::hex << background << " " << text;
+}
+
+// Under a dark scheme every cell picture still shows its character in dark pixels.
+TEST_F(Display, UnderADarkSchemeEveryCharacterStaysDark) {
+    const QPalette light = QGuiApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    QGuiApplication::setPalette(dark);
+    picture.RenewPictures();
+    for (const TCellState state : {stHidden, stMineMarked, stMineHit, stWrongMark, stOpened}) {
+        Board[5][5] = TCell{0, 3, state};
+        picture.PaintCell(5, 5);
+        EXPECT_GT(DarkPixels(CellImage(5, 5)), 3) << "state " << int{state};
+    }
+    QGuiApplication::setPalette(light);
 }
 
 } // namespace

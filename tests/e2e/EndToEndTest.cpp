@@ -205,6 +205,7 @@ public:
         XSetErrorHandler(NoteXError);
         netWmPid = XInternAtom(x, "_NET_WM_PID", False);
         netWmName = XInternAtom(x, "_NET_WM_NAME", False);
+        netWmIconName = XInternAtom(x, "_NET_WM_ICON_NAME", False);
         utf8 = XInternAtom(x, "UTF8_STRING", False);
     }
 
@@ -226,20 +227,9 @@ public:
         return found;
     }
 
-    std::string Title(Window window) {
-        std::string title;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(x, window, netWmName, 0, 1024, False, utf8, &type, &format, &items,
-                               &after, &data) == Success &&
-            data) {
-            title.assign(reinterpret_cast<char *>(data), items);
-            XFree(data);
-        }
-        return title;
-    }
+    // The window's caption, and the name that task bars show for it.
+    std::string Title(Window window) { return Utf8Property(window, netWmName); }
+    std::string IconName(Window window) { return Utf8Property(window, netWmIconName); }
 
     XWindowAttributes Attributes(Window window) {
         XWindowAttributes attributes{};
@@ -321,6 +311,21 @@ public:
     }
 
 private:
+    std::string Utf8Property(Window window, Atom property) {
+        std::string text;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(x, window, property, 0, 1024, False, utf8, &type, &format, &items,
+                               &after, &data) == Success &&
+            data) {
+            text.assign(reinterpret_cast<char *>(data), items);
+            XFree(data);
+        }
+        return text;
+    }
+
     pid_t OwnerPid(Window window) {
         pid_t pid = 0;
         Atom type = 0;
@@ -338,7 +343,7 @@ private:
     }
 
     Display *x;
-    Atom netWmPid, netWmName, utf8;
+    Atom netWmPid, netWmName, netWmIconName, utf8;
 };
 
 // The board as the window shows it, from its pixels (Picture.h).
@@ -575,6 +580,8 @@ TEST_F(EndToEnd, TheCaptionAsTheServerSeesItAndTheCloseBox) {
     for (int i = 0; i < 31; ++i)
         ideographic31 += "\u3000";
     EXPECT_EQ(server->Title(mainWindow), ideographic31 + "パズルゲーム\u3000ゾボ");
+    // Task bars that show the icon name show the application title.
+    EXPECT_EQ(server->IconName(mainWindow), "ゾボ");
 
     // The close box ends the program at once, without a message, with exit code 0.
     server->AskToClose(mainWindow);
@@ -584,6 +591,23 @@ TEST_F(EndToEnd, TheCaptionAsTheServerSeesItAndTheCloseBox) {
         << Describe(*vorbik->Ended());
     EXPECT_EQ(out.Text(), "");
     EXPECT_EQ(err.Text(), "");
+}
+
+// Two accelerators typed in quick succession act twice, in order: Alt+S twice, 30 ms apart,
+// shows the second of two fresh layouts.
+TEST_F(EndToEnd, TwoQuickAcceleratorsEachAct) {
+    StartGameProcess();
+    if (HasFatalFailure())
+        return;
+    ProgramStartLayout();
+    ExpectBoardShown("at start-up");
+    SetNewLayout();
+    SetNewLayout();
+    server->Focus(mainWindow);
+    server->Key(XK_s, true);
+    std::this_thread::sleep_for(30ms);
+    server->Key(XK_s, true);
+    ExpectBoardShown("after Alt+S twice, 30 ms apart");
 }
 
 } // namespace

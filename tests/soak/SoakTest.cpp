@@ -121,8 +121,8 @@ protected:
             const int which = Below(3);
             QApplication::setActiveWindow(&form);
             QTest::keyClick(form.windowHandle(), Keys[which], Qt::AltModifier);
-            // The accelerator clicks its button once the button has been shown pressed.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !buttons[which]->isDown(); }));
+            // The accelerator has clicked its button at once; nothing is left pressed.
+            EXPECT_FALSE(buttons[which]->isDown());
             break;
         }
         }

@@ -90,6 +90,10 @@ const TEnding Endings[] = {
      [](TWindow &window) { window.form().ButtonEnd->click(); }, false, Red, Lime},
 };
 
+void PrintTo(const TEnding &ending, std::ostream *out) {
+    *out << ending.name;
+}
+
 class Ending : public Game, public ::testing::WithParamInterface<TEnding> {};
 
 TEST_P(Ending, ShowsItsBoxThenTheRevealAndReturnsToTheSetupPhase) {
@@ -189,6 +193,35 @@ TEST_F(Game, TheEndBoxShowsABlankLineAboveAndBelowTheWord) {
     form.ButtonEnd->click();
     EXPECT_EQ(lines, (QStringList{"", "\u3000\u3000残念でした\u3000\u3000", ""}));
     EXPECT_GE(labelHeight, 3 * lineHeight - 2);
+}
+
+// Only a left press keeps the mouse on the board: with another button held there, a click on a
+// control reaches the control, in play (on the enabled board) and in the setup phase (on the
+// disabled one).
+TEST_F(Game, WithAnotherButtonHeldOnTheBoardAClickOnAControlReachesIt) {
+    QWindow *handle = form.windowHandle();
+    const QPoint centre = form.ImageBamen->mapTo(&form, QPoint(19 * 17 + 8, 10 * 17 + 8));
+    auto clickWhileHeld = [&](Qt::MouseButton held, QPushButton *control) {
+        const QPoint at = control->mapTo(&form, control->rect().center());
+        QTest::mousePress(handle, held, {}, centre);
+        QTest::mousePress(handle, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(handle, held, {}, centre);
+    };
+    for (const Qt::MouseButton held : {Qt::RightButton, Qt::MiddleButton}) {
+        {
+            TBoxCloser closer;
+            clickWhileHeld(held, form.ButtonEnd);
+            ASSERT_TRUE(closer.Closed()) << "no end box with button " << held << " held";
+            EXPECT_EQ(closer.Closed()->text, LossShown);
+        }
+        EXPECT_EQ(window.Phase(), "0111");
+        const std::uint32_t state = RandomState;
+        clickWhileHeld(held, form.ButtonSet);
+        EXPECT_NE(RandomState, state) << "no new layout with button " << held << " held";
+        clickWhileHeld(held, form.ButtonBegin);
+        EXPECT_EQ(window.Phase(), "1000");
+    }
 }
 
 TEST_F(Game, PressesOutsideTheImageWhileTheLeftButtonIsHeldAreIgnored) {

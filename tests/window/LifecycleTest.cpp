@@ -237,7 +237,6 @@ TEST_F(Keys, InThePlayPhaseOnlyEndAndExitAct) {
     Alt(Qt::Key_S);
     Alt(Qt::Key_B);
     SizeItem(form, 0)->click(); // disabled: does not respond
-    QTest::qWait(300);          // longer than a button's animated click
     EXPECT_EQ(RandomState, state);
     EXPECT_EQ(window.Shown(), board);
     EXPECT_EQ(form.ItemIndex(), 2);

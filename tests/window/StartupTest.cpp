@@ -2,6 +2,7 @@
 // counters, the first layout on the board, and the error box at the event loop's boundary.
 #include "BoardInvariants.h"
 #include "Checked.h"
+#include "DarkPixels.h"
 #include "Picture.h"
 #include "WindowFixture.h"
 
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <vector>
 
 namespace {
 
@@ -140,6 +143,37 @@ TEST_F(Startup, TheFirstLayoutIsShownRevealed) {
     // Every cell as the model has it, revealed.
     EXPECT_EQ(window.ShownPicture(), ModelPicture());
     EXPECT_EQ(CheckBoard(TBoardStage::Layout), "");
+}
+
+// Under a dark scheme (light text) the captions and counters on the fixed panels and the
+// characters on the board stay dark; back under the light scheme all looks as before.
+TEST_F(Startup, UnderADarkSchemeThePanelsAndTheBoardStayReadable) {
+    form.ButtonSet->click(); // counters in the boxes, every kind of colour on the board
+    QLabel *const panels[] = {form.PanelAru,     form.LabelAru,      form.PanelNai,
+                              form.LabelNai,     form.PanelArudarou, form.LabelArudarou,
+                              form.PanelNaidarou};
+    const QPalette light = QApplication::palette();
+    std::vector<QImage> before{window.Shown()};
+    for (QLabel *panel : panels)
+        before.push_back(panel->grab().toImage());
+
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    QApplication::setPalette(dark);
+    for (QLabel *panel : panels)
+        EXPECT_GT(DarkPixels(panel->grab().toImage()), 10) << panel->objectName().toStdString();
+    const QImage board = window.Shown();
+    for (const auto &[row, column] : {std::pair<int, int>{CenterRow, CenterCol}, {1, 1}}) {
+        const QImage cell = board.copy(column * CellSize, row * CellSize, CellSize, CellSize);
+        EXPECT_GT(DarkPixels(cell), 3) << row << "," << column;
+    }
+
+    QApplication::setPalette(light);
+    std::vector<QImage> after{window.Shown()};
+    for (QLabel *panel : panels)
+        after.push_back(panel->grab().toImage());
+    EXPECT_TRUE(after == before) << "the light scheme does not look as it did";
 }
 
 // An object whose events raise the game's errors: the application's last resort reports them.

@@ -13,13 +13,15 @@
 #include <QTest>
 #include <QTimer>
 
-TBoxCloser::TBoxCloser() : timer(new QTimer) {
+TBoxCloser::TBoxCloser(std::function<void(QMessageBox &)> whileOpen) : timer(new QTimer) {
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [this] {
+    QObject::connect(timer, &QTimer::timeout, [this, whileOpen] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
         closed = TClosedBox{box->windowTitle(), box->text()};
+        if (whileOpen)
+            whileOpen(*box);
         box->button(QMessageBox::Ok)->click();
     });
     timer->start();

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,10 +21,11 @@ struct TClosedBox {
 };
 
 // Closes the next modal box with its OK button as soon as it appears, and keeps what it said.
-// Arm it before the action that opens the box; Wait() returns what was closed, if anything.
+// Arm it before the action that opens the box; Closed() returns what was closed, if anything.
+// A test that acts on the open box first passes that as whileOpen.
 class TBoxCloser {
 public:
-    TBoxCloser();
+    explicit TBoxCloser(std::function<void(class QMessageBox &)> whileOpen = {});
     ~TBoxCloser();
     std::optional<TClosedBox> Closed() const { return closed; }
 
