@@ -190,6 +190,23 @@ TEST_F(Keyboard, InPlayTheFocusStaysOffTheControlsAfterTheWindowIsActivatedAgain
     EXPECT_NE(Focused(), &form);
 }
 
+// After a click on ゲーム開始 and the end of that game, Enter and Space still reach no control.
+TEST_F(Keyboard, AfterTheEndBoxEnterAndSpaceDoNothing) {
+    QTest::mouseClick(form.ButtonBegin, Qt::LeftButton);
+    {
+        TBoxCloser closer;
+        Type(form.windowHandle(), {AltE});
+        ASSERT_TRUE(closer.Closed());
+    }
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    TBoxCloser closer;
+    Type(form.windowHandle(), {Return, Space});
+    EXPECT_FALSE(closer.Closed());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(Focused(), &form);
+}
+
 // Alt+E opens the end box at once; what is typed while it is open, Alt+B among it, goes to the
 // box and does nothing to the window; after OK the window shows the loss and the setup phase.
 TEST_F(Keyboard, KeysTypedWhileTheEndBoxIsOpenDoNothingToTheWindow) {
