@@ -4,9 +4,8 @@
 #include "VorbikU.h"
 
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QPixmap>
-
-#include <cstdio>
 
 namespace {
 
@@ -15,16 +14,18 @@ namespace {
 #include "icons/vorbik.xpm"
 
 // The game prints nothing: Qt's notes about its surroundings (a missing runtime folder, a
-// theme) are dropped; only critical and fatal messages reach standard error.
-void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+// theme) and its debug output are turned off by logging rules. QT_LOGGING_RULES, which Qt
+// applies after them, turns a level back on ("*.debug=true", or "*=true" for all). Critical
+// and fatal messages still reach standard error.
+void QuietQtMessages() {
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-    qInstallMessageHandler(QuietMessages);
+    QuietQtMessages();
     TApplication Application(argc, argv);
     // Ties the window to the installed desktop entry (its name and icon in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral(VORBIK_APP_ID));
