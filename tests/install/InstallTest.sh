@@ -41,11 +41,16 @@ for line in "Name=ゾボ" "Exec=vorbik" "Icon=$id" "Categories=Game;LogicGame;" 
     grep -qxF "$line" "$desktop" 2>/dev/null || fail "the desktop entry lacks $line"
 done
 for element in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
-    "<binary>vorbik</binary>" "<name>ゾボ</name>"; do
+    "<binary>vorbik</binary>" "<name>ゾボ</name>" "<project_license>MIT</project_license>" \
+    '<developer id="io.github.vorbik">'; do
     grep -qF "$element" "$metainfo" 2>/dev/null || fail "the metainfo lacks $element"
 done
 grep -q '<screenshot type="default">' "$metainfo" 2>/dev/null || fail "the metainfo has no screenshot"
 grep -q '<description>' "$metainfo" 2>/dev/null || fail "the metainfo has no description"
+# The board takes the mouse alone: a pointer is required, the keyboard not claimed.
+grep -A1 '<requires>' "$metainfo" 2>/dev/null | grep -qF '<control>pointing</control>' ||
+    fail "the metainfo does not require a pointer"
+grep -qF '<control>keyboard</control>' "$metainfo" 2>/dev/null && fail "the metainfo claims the keyboard"
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli validate --pedantic"
