@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs a build into a temporary prefix and checks what a desktop needs there: the program,
-# its menu entry and AppStream metainfo (both passing their validators, both naming the
-# application id), and its icon in the hicolor theme at every usual size and as SVG.
-# Arguments: the cmake executable, the build folder, the application id.
+# Installs a build into a temporary prefix and checks what a desktop and Debian need there: the
+# program in games/, its menu entry and AppStream metainfo (both passing their validators, both
+# naming the application id), its icon in the hicolor theme at every usual size and as SVG, its
+# manual pages in English and Japanese, its changelog and its copyright file with the licence.
+# Arguments: the cmake executable, the build folder, the application id, the source folder.
 set -euo pipefail
-cmake=$1 build=$2 id=$3
+cmake=$1 build=$2 id=$3 source=$4
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -19,7 +20,7 @@ fail() {
 share=$prefix/share
 desktop=$share/applications/$id.desktop
 metainfo=$share/metainfo/$id.metainfo.xml
-[ -x "$prefix/bin/vorbik" ] || fail "bin/vorbik is not installed as an executable"
+[ -x "$prefix/games/vorbik" ] || fail "games/vorbik is not installed as an executable"
 [ -f "$desktop" ] || fail "no desktop entry $desktop"
 [ -f "$metainfo" ] || fail "no metainfo $metainfo"
 
@@ -40,16 +41,51 @@ for line in "Name=ゾボ" "Exec=vorbik" "Icon=$id" "Categories=Game;LogicGame;" 
     grep -qxF "$line" "$desktop" 2>/dev/null || fail "the desktop entry lacks $line"
 done
 for element in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
-    "<binary>vorbik</binary>" "<name>ゾボ</name>"; do
+    "<binary>vorbik</binary>" "<name>ゾボ</name>" "<project_license>MIT</project_license>" \
+    '<developer id="io.github.vorbik">'; do
     grep -qF "$element" "$metainfo" 2>/dev/null || fail "the metainfo lacks $element"
 done
 grep -q '<screenshot type="default">' "$metainfo" 2>/dev/null || fail "the metainfo has no screenshot"
 grep -q '<description>' "$metainfo" 2>/dev/null || fail "the metainfo has no description"
+# The board takes the mouse alone: a pointer is required, the keyboard not claimed.
+grep -A1 '<requires>' "$metainfo" 2>/dev/null | grep -qF '<control>pointing</control>' ||
+    fail "the metainfo does not require a pointer"
+grep -qF '<control>keyboard</control>' "$metainfo" 2>/dev/null && fail "the metainfo claims the keyboard"
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli validate --pedantic"
 # The installed tree as a whole: the metainfo's launchable and icon found where it says.
 appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree"
+
+# The manual pages, compressed: each formats without a warning from groff and tells of every
+# button with its accelerator and of both end messages.
+for page in man/man6/vorbik.6.gz man/ja/man6/vorbik.6.gz; do
+    if ! gzip -t "$share/$page" 2>/dev/null; then
+        fail "no compressed manual page $page"
+        continue
+    fi
+    warnings=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "$page: groff says: $warnings"
+    text=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -P-cbou 2>/dev/null)
+    for words in "vorbik -" サイズ 小 中 大 "ゾボセット(S)" "ゲーム開始(B)" "ゲーム終了(E)" "終了(X)" \
+        Alt+S Alt+B Alt+E Alt+X おめでとう 残念でした; do
+        grep -qF -- "$words" <<<"$text" || fail "$page does not mention $words"
+    done
+done
+
+# The changelog and the copyright file in Debian's machine-readable format, its licence text
+# that of LICENSE (one space in, a blank line as " .").
+doc=$share/doc/vorbik
+zcat "$doc/changelog.gz" 2>/dev/null | head -1 | grep -q '^vorbik (' || fail "no changelog.gz"
+copyright=$doc/copyright
+grep -qxF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+    "$copyright" 2>/dev/null || fail "the copyright file is not in the machine-readable format"
+for field in "Files: *" "License: Expat" "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")"; do
+    grep -qxF "$field" "$copyright" 2>/dev/null || fail "the copyright file lacks $field"
+done
+licence=$(sed -n '/^License: Expat$/,$p' "$copyright" 2>/dev/null | tail -n +2 | sed 's/^ //; s/^\.$//')
+[ "$licence" = "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ] ||
+    fail "the copyright file's licence is not the text of LICENSE"
 
 [ "$failures" -eq 0 ] && echo "installed tree as expected"
 exit $((failures > 0))
