@@ -1,12 +1,14 @@
 // The program: starts the application with the main window and runs its event loop.
 #include "Application.h"
 #include "Display.h"
+#include "Logging.h"
+#include "Surroundings.h"
 #include "VorbikU.h"
 
 #include <QIcon>
 #include <QPixmap>
 
-#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -14,23 +16,23 @@ namespace {
 // and no image-format plugins to search.
 #include "icons/vorbik.xpm"
 
-// The game prints nothing: Qt's notes about its surroundings (a missing runtime folder, a
-// theme) are dropped; only critical and fatal messages reach standard error.
-void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 } // namespace
 
 int main(int argc, char *argv[]) {
-    qInstallMessageHandler(QuietMessages);
+    QuietQtMessages();
+    // Until the application object stands, a display that cannot be opened is said in one line.
+    std::optional<TStartReport> startReport(std::in_place);
     TApplication Application(argc, argv);
+    startReport.reset();
     // Ties the window to the installed desktop entry (its name and icon in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral(VORBIK_APP_ID));
     Application.setWindowIcon(QIcon(QPixmap(vorbik)));
+    // A display the game cannot draw at ends it before the first window is made.
+    if (!ColourDepthSupported())
+        return 1;
     InstallFontSubstitutes();
+    CheckJapaneseFaces();
     TFormVorbik form;
     form.show();
-    return TApplication::exec();
+    return RunEventLoop();
 }
