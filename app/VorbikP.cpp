@@ -1,12 +1,15 @@
 // The program: starts the application with the main window and runs its event loop.
 #include "Application.h"
 #include "Display.h"
+#include "Logging.h"
+#include "Surroundings.h"
 #include "VorbikU.h"
 
 #include <QIcon>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QPixmap>
+
+#include <optional>
 
 namespace {
 
@@ -15,15 +18,6 @@ namespace {
 #include "icons/vorbik.xpm"
 // Its other sizes, as pixel arrays (windowIconPictures).
 #include "WindowIcons.h"
-
-// The game prints nothing: Qt's notes about its surroundings (a missing runtime folder, a
-// theme) and its debug output are turned off by logging rules. QT_LOGGING_RULES, which Qt
-// applies after them, turns a level back on ("*.debug=true", or "*=true" for all). Critical
-// and fatal messages still reach standard error.
-void QuietQtMessages() {
-    QLoggingCategory::setFilterRules(
-        QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
-}
 
 // The window icon at every size of the icon theme: the XPM at 32 x 32, the others wrapped
 // around their compiled-in pixels, so that nothing is decoded or read to make them.
@@ -39,12 +33,19 @@ QIcon WindowIcon() {
 
 int main(int argc, char *argv[]) {
     QuietQtMessages();
+    // Until the application object stands, a display that cannot be opened is said in one line.
+    std::optional<TStartReport> startReport(std::in_place);
     TApplication Application(argc, argv);
+    startReport.reset();
     // Ties the window to the installed desktop entry (its name and icon in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral(VORBIK_APP_ID));
     Application.setWindowIcon(WindowIcon());
+    // A display the game cannot draw at ends it before the first window is made.
+    if (!ColourDepthSupported())
+        return 1;
     InstallFontSubstitutes();
+    CheckJapaneseFaces();
     TFormVorbik form;
     form.show();
-    return TApplication::exec();
+    return RunEventLoop();
 }

@@ -6,6 +6,7 @@
 #include "Board.h"
 #include "Checked.h"
 #include "Handlers.h"
+#include "Placement.h"
 #include "Screen.h"
 
 #include <QButtonGroup>
@@ -21,7 +22,7 @@ TFormVorbik::TFormVorbik() {
     counterNames = {LabelAru->accessibleName(), LabelNai->accessibleName(),
                     LabelArudarou->accessibleName()};
 
-    move(192, 107); // the stored screen position
+    PlaceOnScreen(*this, {192, 107}); // the stored screen position, kept within the screen
 
     // The stored font is 12 pixels high, a height the form file can only give in points. The
     // form stores the font under the name SetupWindow gives it already: building the form

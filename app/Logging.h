@@ -1,0 +1,34 @@
+// What the program writes to standard error: nothing in a normal run, and one line a user can
+// act on when it cannot start or loses its display. Qt's own notes are turned off by logging
+// rules, so that a developer can turn them back on with QT_LOGGING_RULES.
+#pragma once
+
+#include <QString>
+
+// Writes one line on standard error, after the program's name: "vorbik: line".
+void SayLine(const QString &line);
+
+// Turns Qt's debug, info and warning messages off, unless QT_LOGGING_RULES is set: its rules
+// then decide alone, so that QT_LOGGING_RULES="*.debug=true" shows everything. Qt's critical and
+// fatal messages are left on. Called first thing in main.
+void QuietQtMessages();
+
+// For as long as it lives, a fatal message of Qt's (which the making of the application object
+// raises when no display can be opened) is said in one line naming the display, and the program
+// exits with code 1 rather than abort; every other message goes where it went before.
+class TStartReport {
+public:
+    TStartReport();
+    ~TStartReport();
+    TStartReport(const TStartReport &) = delete;
+    TStartReport &operator=(const TStartReport &) = delete;
+};
+
+// Runs the application's event loop and returns its exit code. Qt ends the program from inside
+// the loop, with exit code 1, when the connection to the display breaks; that is then said in one
+// line naming the display.
+int RunEventLoop();
+
+// The display the program runs on, as the user named it (DISPLAY for X11), quoted; or a
+// description when it names none.
+QString DisplayDescription();

@@ -1,0 +1,367 @@
+// What the tests of the real program share: processes started and ended by the test, files for
+// their output, an Xvfb of the test's own on a free display, and the X side of the game's
+// windows (finding them, reading them, sending them input).
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char **environ;
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Long enough for a sanitizer build on a busy machine.
+constexpr auto StartTimeout = 60s;
+constexpr auto StepTimeout = 20s;
+
+// Polls a condition until it holds or the time is up.
+inline bool WaitFor(const std::function<bool()> &condition, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// A file for a child's output, removed when the test ends.
+class TOutputFile {
+public:
+    TOutputFile() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vorbik-e2e-XXXXXX").string();
+        fd = mkstemp(pattern.data());
+        if (fd >= 0)
+            unlink(pattern.c_str());
+    }
+    ~TOutputFile() {
+        if (fd >= 0)
+            close(fd);
+    }
+    int Fd() const { return fd; }
+    std::string Text() const {
+        std::string text;
+        char buffer[4096];
+        for (off_t at = 0;;) {
+            const ssize_t got = pread(fd, buffer, sizeof buffer, at);
+            if (got <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(got));
+            at += got;
+        }
+        return text;
+    }
+
+private:
+    int fd = -1;
+};
+
+// A process started by the test. It is ended by its process id and reaped when the object goes,
+// whatever ends the test, and dies with the test if the test itself is killed.
+class TChild {
+public:
+    // Runs the program with the environment given as NAME=value strings, its standard output and
+    // error into the given descriptors; keepOpen names one more descriptor the program inherits.
+    TChild(const std::vector<std::string> &arguments, const std::vector<std::string> &environment,
+           int out, int err, int keepOpen = -1) {
+        std::vector<char *> argv, envp;
+        for (const std::string &argument : arguments)
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string &variable : environment)
+            envp.push_back(const_cast<char *>(variable.c_str()));
+        envp.push_back(nullptr);
+        const pid_t parent = getpid();
+        pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
+            const int in = open("/dev/null", O_RDONLY);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            for (int fd = 3; fd < 1024; ++fd)
+                if (fd != keepOpen)
+                    close(fd);
+            execvpe(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+    ~TChild() { Stop(); }
+    TChild(const TChild &) = delete;
+    TChild &operator=(const TChild &) = delete;
+
+    pid_t Pid() const { return pid; }
+    bool Started() const { return pid > 0; }
+
+    // The wait status once the process has ended, or nothing while it runs.
+    std::optional<int> Ended() {
+        if (status)
+            return status;
+        int raw = 0;
+        if (pid > 0 && waitpid(pid, &raw, WNOHANG) == pid)
+            status = raw;
+        return status;
+    }
+
+    // Ends the process if it still runs: a request first, then a kill.
+    void Stop() {
+        if (pid <= 0 || Ended())
+            return;
+        kill(pid, SIGTERM);
+        if (!WaitFor([this] { return Ended().has_value(); }, 3s)) {
+            kill(pid, SIGKILL);
+            int raw = 0;
+            waitpid(pid, &raw, 0);
+            status = raw;
+        }
+    }
+
+private:
+    pid_t pid = -1;
+    std::optional<int> status;
+};
+
+inline std::string Describe(int status) {
+    if (WIFEXITED(status))
+        return "exit code " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+inline bool OnPath(const std::string &program) {
+    const char *path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+// The environment for a child: this one, and for a client of the test's server, its display
+// and Qt on its X platform.
+inline std::vector<std::string> ChildEnvironment(const std::string &display = {}) {
+    std::vector<std::string> environment;
+    for (char **variable = environ; *variable; ++variable) {
+        const std::string text = *variable;
+        if (display.empty() ||
+            (text.rfind("DISPLAY=", 0) != 0 && text.rfind("QT_QPA_PLATFORM=", 0) != 0))
+            environment.push_back(text);
+    }
+    if (!display.empty()) {
+        environment.push_back("DISPLAY=" + display);
+        environment.push_back("QT_QPA_PLATFORM=xcb");
+    }
+    return environment;
+}
+
+// X errors (a window gone between two requests) are noted, not fatal.
+inline int LastXError = 0;
+inline int NoteXError(Display *, XErrorEvent *event) {
+    LastXError = event->error_code;
+    return 0;
+}
+
+// The X side: the connection, the windows of the game, input events and the screen.
+class TXConnection {
+public:
+    explicit TXConnection(Display *display) : x(display) {
+        XSetErrorHandler(NoteXError);
+        netWmPid = XInternAtom(x, "_NET_WM_PID", False);
+        netWmName = XInternAtom(x, "_NET_WM_NAME", False);
+        netWmIconName = XInternAtom(x, "_NET_WM_ICON_NAME", False);
+        utf8 = XInternAtom(x, "UTF8_STRING", False);
+    }
+
+    // The game's mapped top-level windows.
+    std::vector<Window> Windows(pid_t pid) {
+        std::vector<Window> found;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XSync(x, False);
+        if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
+            return found;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(x, children[i], &attributes) &&
+                attributes.map_state == IsViewable && OwnerPid(children[i]) == pid)
+                found.push_back(children[i]);
+        }
+        XFree(children);
+        return found;
+    }
+
+    // The window's caption, and the name that task bars show for it.
+    std::string Title(Window window) { return Utf8Property(window, netWmName); }
+    std::string IconName(Window window) { return Utf8Property(window, netWmIconName); }
+
+    XWindowAttributes Attributes(Window window) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x, window, &attributes);
+        return attributes;
+    }
+
+    // The window's top-left corner on the screen.
+    std::pair<int, int> Origin(Window window) {
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child);
+        return {left, top};
+    }
+
+    // The window's pixels as 0xRRGGBB, row by row; empty if they cannot be read.
+    std::vector<std::uint32_t> Pixels(Window window, int width, int height) {
+        std::vector<std::uint32_t> pixels;
+        XSync(x, False);
+        XImage *image = XGetImage(x, window, 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (!image)
+            return pixels;
+        if (image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+            image->blue_mask == 0xFF) {
+            pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            for (int y = 0; y < height; ++y)
+                for (int xx = 0; xx < width; ++xx)
+                    pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, xx, y)) &
+                                     0xFFFFFFu);
+        }
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // What a window manager sends when the player clicks the window's close box.
+    void AskToClose(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, window, False, NoEventMask, &event);
+        XSync(x, False);
+    }
+
+    // Gives the window the keyboard, as a window manager would on a click on it.
+    void Focus(Window window) {
+        XSetInputFocus(x, window, RevertToPointerRoot, CurrentTime);
+        XSync(x, False);
+    }
+
+    // Presses and releases a key, with Alt held when asked.
+    void Key(KeySym key, bool alt) {
+        const KeyCode altCode = XKeysymToKeycode(x, XK_Alt_L);
+        const KeyCode code = XKeysymToKeycode(x, key);
+        if (alt)
+            XTestFakeKeyEvent(x, altCode, True, CurrentTime);
+        XTestFakeKeyEvent(x, code, True, CurrentTime);
+        XTestFakeKeyEvent(x, code, False, CurrentTime);
+        if (alt)
+            XTestFakeKeyEvent(x, altCode, False, CurrentTime);
+        XSync(x, False);
+    }
+
+    // Moves the pointer to a point of the screen and clicks a button there.
+    void Click(int left, int top, unsigned int button) {
+        XTestFakeMotionEvent(x, DefaultScreen(x), left, top, CurrentTime);
+        XTestFakeButtonEvent(x, button, True, CurrentTime);
+        XTestFakeButtonEvent(x, button, False, CurrentTime);
+        XSync(x, False);
+    }
+
+    void MovePointer(int left, int top) {
+        XTestFakeMotionEvent(x, DefaultScreen(x), left, top, CurrentTime);
+        XSync(x, False);
+    }
+
+private:
+    std::string Utf8Property(Window window, Atom property) {
+        std::string text;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(x, window, property, 0, 1024, False, utf8, &type, &format, &items,
+                               &after, &data) == Success &&
+            data) {
+            text.assign(reinterpret_cast<char *>(data), items);
+            XFree(data);
+        }
+        return text;
+    }
+
+    pid_t OwnerPid(Window window) {
+        pid_t pid = 0;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(x, window, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data) == Success &&
+            data) {
+            if (items == 1 && format == 32)
+                pid = static_cast<pid_t>(*reinterpret_cast<unsigned long *>(data));
+            XFree(data);
+        }
+        return pid;
+    }
+
+    Display *x;
+    Atom netWmPid, netWmName, netWmIconName, utf8;
+};
+
+// Starts Xvfb with one screen ("WIDTHxHEIGHTxDEPTH") on a display it picks itself and returns its
+// name (":N") once it accepts connections; an empty name if it did not start (its output is in
+// the log).
+inline std::string StartXvfb(std::optional<TChild> &xvfb, const TOutputFile &log,
+                             const std::string &screen) {
+    // Xvfb writes the display number to the pipe once it is ready.
+    int ready[2];
+    if (pipe(ready) != 0)
+        return {};
+    xvfb.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen",
+                                          "0", screen, "-nolisten", "tcp"},
+                 ChildEnvironment(), log.Fd(), log.Fd(), ready[1]);
+    close(ready[1]);
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    const auto deadline = Clock::now() + StartTimeout;
+    while (number.find('\n') == std::string::npos && Clock::now() < deadline &&
+           poll(&wait, 1, 100) >= 0) {
+        char c = 0;
+        if ((wait.revents & (POLLIN | POLLHUP)) && read(ready[0], &c, 1) == 1)
+            number += c;
+        else if (wait.revents & POLLHUP)
+            break;
+    }
+    close(ready[0]);
+    if (!xvfb->Started() || number.find('\n') == std::string::npos)
+        return {};
+    return ":" + number.substr(0, number.find('\n'));
+}

@@ -1,0 +1,63 @@
+// The end message as the player sees it, under a style that puts icons on standard buttons (as
+// some desktops' themes do): captioned with the title, no icon, one plain OK button, the text as
+// plain lines, modal; the same at every ending.
+#include "WindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class TIconsOnButtons : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+struct TSeenBox {
+    QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    int buttons = 0;
+    bool okHasIcon = true, modal = false;
+};
+
+TEST(EndMessage, OnePlainOkButtonUnderAStyleWithButtonIcons) {
+    QApplication::setStyle(new TIconsOnButtons);
+    TWindow window;
+    for (int ending = 0; ending < 2; ++ending) {
+        TSeenBox seen;
+        QTimer::singleShot(20, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = {box->windowTitle(),
+                    box->text(),
+                    box->textFormat(),
+                    box->icon(),
+                    static_cast<int>(box->buttons().size()),
+                    !box->button(QMessageBox::Ok)->icon().isNull(),
+                    box->isModal()};
+            box->button(QMessageBox::Ok)->click();
+        });
+        window.form().ButtonEndClick();
+        EXPECT_EQ(seen.title, "ゾボ");
+        EXPECT_EQ(seen.text, "\n\u3000\u3000残念でした\u3000\u3000\n");
+        EXPECT_EQ(seen.format, Qt::PlainText);
+        EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(seen.buttons, 1);
+        EXPECT_FALSE(seen.okHasIcon) << "ending " << ending;
+        EXPECT_TRUE(seen.modal);
+    }
+}
+
+} // namespace
