@@ -5,6 +5,8 @@
 // process group.
 //
 // usage: mapwait [-s settle_ms] [-t timeout_ms] command [argument...]
+#include "CloseRequest.h"
+
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
@@ -110,14 +112,7 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(settle));
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = mapped;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, mapped, False, NoEventMask, &close);
+    SendCloseRequest(display, mapped);
     XFlush(display);
     if (!Reap(child, Clock::now() + std::chrono::milliseconds(timeout), status)) {
         std::fprintf(stderr, "mapwait: the command did not end; killed\n");

@@ -50,52 +50,29 @@ std::pair<int, int> HiddenCell(bool mine) {
     return cells.front();
 }
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public TRealProgram {
 protected:
     void SetUp() override {
-        const char *executable = std::getenv("VORBIK_EXECUTABLE");
-        ASSERT_TRUE(executable && *executable)
-            << "VORBIK_EXECUTABLE must name the built game (CTest sets it)";
-        game = executable;
-        ASSERT_TRUE(OnPath("Xvfb")) << "No Xvfb found: install the Debian package xvfb "
-                                       "(scripts/test installs it)";
-
-        display = StartXvfb(xvfb, xvfbLog, "1024x768x24");
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start:\n" << xvfbLog.Text();
-        x = XOpenDisplay(display.c_str());
-        ASSERT_NE(x, nullptr) << "cannot connect to Xvfb at " << display;
+        TRealProgram::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartServer("1024x768x24");
+        if (HasFatalFailure())
+            return;
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(x, &event, &error, &major, &minor))
             << "Xvfb has no XTest extension";
-        server.emplace(x);
-    }
-
-    void TearDown() override {
-        // The game first, then the server it uses.
-        if (vorbik)
-            vorbik->Stop();
-        if (x)
-            XCloseDisplay(x);
-        if (xvfb)
-            xvfb->Stop();
     }
 
     void StartGameProcess() {
-        vorbik.emplace(std::vector<std::string>{game}, ChildEnvironment(display), out.Fd(),
-                       err.Fd());
-        ASSERT_TRUE(vorbik->Started());
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                for (Window window : server->Windows(vorbik->Pid()))
-                    if (server->Title(window).find("パズルゲーム") != std::string::npos)
-                        mainWindow = window;
-                return mainWindow != 0 || vorbik->Ended();
-            },
-            StartTimeout))
-            << "the game's window did not appear";
-        ASSERT_NE(mainWindow, 0u) << "the game ended at start: " << Describe(*vorbik->Ended())
-                                  << "\n"
-                                  << err.Text();
+        StartGame(ChildEnvironment(display));
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(WindowShown())
+            << "the game's window did not appear"
+            << (vorbik->Ended() ? ": it ended, " + Describe(*vorbik->Ended()) : std::string())
+            << "\n"
+            << err.Text();
     }
 
     std::vector<std::uint32_t> Pixels() {
@@ -144,12 +121,6 @@ protected:
         return others;
     }
 
-    std::string game, display;
-    TOutputFile xvfbLog, out, err;
-    std::optional<TChild> xvfb, vorbik;
-    Display *x = nullptr;
-    std::optional<TXConnection> server;
-    Window mainWindow = 0;
     std::string lastExpected;
 };
 

@@ -3,6 +3,10 @@
 // windows (finding them, reading them, sending them input).
 #pragma once
 
+#include "CloseRequest.h"
+
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -164,6 +168,17 @@ inline bool OnPath(const std::string &program) {
     return false;
 }
 
+// The built game, as CTest names it in VORBIK_EXECUTABLE, and Xvfb on the PATH, which every
+// test of the real program needs; a fatal failure if either is missing.
+inline void FindGameAndXvfb(std::string &game) {
+    const char *executable = std::getenv("VORBIK_EXECUTABLE");
+    ASSERT_TRUE(executable && *executable)
+        << "VORBIK_EXECUTABLE must name the built game (CTest sets it)";
+    game = executable;
+    ASSERT_TRUE(OnPath("Xvfb")) << "No Xvfb found: install the Debian package xvfb "
+                                   "(scripts/test installs it)";
+}
+
 // The environment for a child: this one, and for a client of the test's server, its display
 // and Qt on its X platform.
 inline std::vector<std::string> ChildEnvironment(const std::string &display = {}) {
@@ -257,14 +272,7 @@ public:
 
     // What a window manager sends when the player clicks the window's close box.
     void AskToClose(Window window) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, window, False, NoEventMask, &event);
+        SendCloseRequest(x, window);
         XSync(x, False);
     }
 
@@ -365,3 +373,63 @@ inline std::string StartXvfb(std::optional<TChild> &xvfb, const TOutputFile &log
         return {};
     return ":" + number.substr(0, number.find('\n'));
 }
+
+// A test of the real program: the built game, an Xvfb of the test's own and the test's
+// connection to it. Whatever it started is ended when the test ends, the game first.
+class TRealProgram : public ::testing::Test {
+protected:
+    void SetUp() override { FindGameAndXvfb(game); }
+
+    void TearDown() override {
+        if (vorbik)
+            vorbik->Stop();
+        Disconnect();
+        if (xvfb)
+            xvfb->Stop();
+    }
+
+    // An Xvfb with one screen ("WIDTHxHEIGHTxDEPTH") and the test's connection to it.
+    void StartServer(const std::string &screen) {
+        display = StartXvfb(xvfb, xvfbLog, screen);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start:\n" << xvfbLog.Text();
+        x = XOpenDisplay(display.c_str());
+        ASSERT_NE(x, nullptr) << "cannot connect to Xvfb at " << display;
+        server.emplace(x);
+    }
+
+    void Disconnect() {
+        server.reset();
+        if (x)
+            XCloseDisplay(x);
+        x = nullptr;
+    }
+
+    // Starts the game with the environment given.
+    void StartGame(const std::vector<std::string> &environment) {
+        vorbik.emplace(std::vector<std::string>{game}, environment, out.Fd(), err.Fd());
+        ASSERT_TRUE(vorbik->Started());
+    }
+
+    // Waits until the game's main window is mapped or the game has ended; true for a window.
+    bool WindowShown() {
+        bool shown = false;
+        WaitFor(
+            [&] {
+                for (Window window : server->Windows(vorbik->Pid()))
+                    if (server->Title(window).find("パズルゲーム") != std::string::npos) {
+                        mainWindow = window;
+                        shown = true;
+                    }
+                return shown || vorbik->Ended();
+            },
+            StartTimeout);
+        return shown;
+    }
+
+    std::string game, display;
+    TOutputFile xvfbLog, out, err;
+    std::optional<TChild> xvfb, vorbik;
+    Display *x = nullptr;
+    std::optional<TXConnection> server;
+    Window mainWindow = 0;
+};

@@ -65,69 +65,14 @@ std::string UnusedDisplay() {
             return ":" + std::to_string(number);
 }
 
-class Surroundings : public ::testing::Test {
+class Surroundings : public TRealProgram {
 protected:
-    void SetUp() override {
-        const char *executable = std::getenv("VORBIK_EXECUTABLE");
-        ASSERT_TRUE(executable && *executable)
-            << "VORBIK_EXECUTABLE must name the built game (CTest sets it)";
-        game = executable;
-        ASSERT_TRUE(OnPath("Xvfb")) << "No Xvfb found: install the Debian package xvfb "
-                                       "(scripts/test installs it)";
-    }
-
-    void TearDown() override {
-        if (vorbik)
-            vorbik->Stop();
-        Disconnect();
-        if (xvfb)
-            xvfb->Stop();
-    }
-
-    // An Xvfb with one screen ("WIDTHxHEIGHTxDEPTH") and the test's connection to it.
-    void StartServer(const std::string &screen) {
-        display = StartXvfb(xvfb, xvfbLog, screen);
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start:\n" << xvfbLog.Text();
-        x = XOpenDisplay(display.c_str());
-        ASSERT_NE(x, nullptr) << "cannot connect to Xvfb at " << display;
-        server.emplace(x);
-    }
-
-    void Disconnect() {
-        server.reset();
-        if (x)
-            XCloseDisplay(x);
-        x = nullptr;
-    }
-
-    // Starts the game with the environment given.
-    void StartGame(const std::vector<std::string> &environment) {
-        vorbik.emplace(std::vector<std::string>{game}, environment, out.Fd(), err.Fd());
-        ASSERT_TRUE(vorbik->Started());
-    }
-
     // The game's environment on the test's server, with Qt's own notes left as the game sets
     // them.
     std::vector<std::string> GameEnvironment(std::initializer_list<std::string> changes = {}) {
         std::vector<std::string> environment =
             With(ChildEnvironment(display), {"QT_LOGGING_RULES"});
         return With(environment, changes);
-    }
-
-    // Waits until the game's main window is mapped or the game has ended; true for a window.
-    bool WindowShown() {
-        bool shown = false;
-        WaitFor(
-            [&] {
-                for (Window window : server->Windows(vorbik->Pid()))
-                    if (server->Title(window).find("パズルゲーム") != std::string::npos) {
-                        mainWindow = window;
-                        shown = true;
-                    }
-                return shown || vorbik->Ended();
-            },
-            StartTimeout);
-        return shown;
     }
 
     // Closes the window through its close box; the game must end at once with exit code 0.
@@ -137,13 +82,6 @@ protected:
             << "the game still runs after its close box";
         ExpectExitCode(*vorbik->Ended(), 0);
     }
-
-    std::string game, display;
-    TOutputFile xvfbLog, out, err;
-    std::optional<TChild> xvfb, vorbik;
-    Display *x = nullptr;
-    std::optional<TXConnection> server;
-    Window mainWindow = 0;
 };
 
 // A normal run where Qt has notes to give (no runtime folder is named) prints nothing.
