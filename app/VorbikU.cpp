@@ -86,7 +86,8 @@ bool TFormVorbik::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     if (event->type() == QEvent::KeyPress && sizeItems->id(button) >= 0) {
-        // An arrow key moves to the neighbouring item and selects it; past either end, nothing.
+        // An arrow key moves to the neighbouring item, round from either end to the other, and
+        // selects it.
         int step = 0;
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Left:
@@ -100,7 +101,9 @@ bool TFormVorbik::eventFilter(QObject *watched, QEvent *event) {
         default:
             return false;
         }
-        if (QAbstractButton *next = sizeItems->button(sizeItems->id(button) + step)) {
+        const int count = static_cast<int>(sizeItems->buttons().size());
+        if (QAbstractButton *next =
+                sizeItems->button((sizeItems->id(button) + step + count) % count)) {
             next->setFocus(Qt::TabFocusReason);
             next->click();
         }

@@ -92,12 +92,21 @@ const TKeyCase KeyCases[] = {
          EXPECT_EQ(AreaRows, 19);
          EXPECT_EQ(CheckBoard(TBoardStage::Layout), "");
      }},
-    {"AnArrowPastTheLastItemDoesNothing",
+    {"AnArrowPastEitherEndGoesRoundToTheOther",
      nullptr,
-     {Tab, Right, {Qt::Key_Down}},
-     [](TFormVorbik &form, const TBefore &before) {
-         EXPECT_EQ(Focused(), form.RadioGroupSizeItem2);
-         EXPECT_EQ(RandomState, before.state);
+     {Tab, Right},
+     [](TFormVorbik &form, const TBefore &) {
+         EXPECT_EQ(Focused(), form.RadioGroupSizeItem0);
+         EXPECT_EQ(form.ItemIndex(), 0);
+         EXPECT_EQ(AreaRows, 7);
+     }},
+    {"UpAndDownMoveLikeLeftAndRight",
+     nullptr,
+     {Tab, {Qt::Key_Up}, {Qt::Key_Up}, {Qt::Key_Down}},
+     [](TFormVorbik &form, const TBefore &) {
+         EXPECT_EQ(Focused(), form.RadioGroupSizeItem1);
+         EXPECT_EQ(form.ItemIndex(), 1);
+         EXPECT_EQ(AreaRows, 13);
      }},
     {"TabTabSpacePressesNewLayout",
      nullptr,
