@@ -34,8 +34,8 @@ public:
     }
 
     // Connects a signal to a handler that runs under Guard, as Qt must not see an exception
-    // leave a slot. The handler is a member function of the receiver or any other callable, and
-    // takes either the signal's arguments or none.
+    // leave a slot. The handler is a member function of the receiver, taking the signal's
+    // arguments or none, or any other callable taking the signal's arguments.
     template <typename Sender, typename Signal, typename Receiver, typename Handler>
     static QMetaObject::Connection Connect(Sender *sender, Signal signal, Receiver *receiver,
                                            Handler handler) {
@@ -46,10 +46,8 @@ public:
                         std::invoke(handler, receiver, args...);
                     else
                         std::invoke(handler, receiver);
-                } else if constexpr (std::is_invocable_v<Handler, decltype(args)...>) {
-                    std::invoke(handler, args...);
                 } else {
-                    std::invoke(handler);
+                    std::invoke(handler, args...);
                 }
             });
         });

@@ -47,19 +47,19 @@ bool TImage::event(QEvent *event) {
     else if (press && onBoard && isEnabled() && mouse->button() == Qt::LeftButton)
         passingOn = false; // a left press on the board keeps the mouse from here on
 
-    bool passed = false;
-    if (passingOn && passedTo) {
-        passed = true;
-        QPointer<QWidget> target = passedTo;
-        if (type == QEvent::MouseButtonRelease && mouse->button() == passedButton)
+    // Passed on: everything while a control holds a press passed on to it, and presses and
+    // releases off the board.
+    QPointer<QWidget> target = passedTo;
+    const bool passed = passingOn && (target || (!onBoard && type != QEvent::MouseMove));
+    if (passed) {
+        if (!target) {
+            target = ControlAt(mouse->globalPosition());
+            if (press) {
+                passedTo = target;
+                passedButton = mouse->button();
+            }
+        } else if (type == QEvent::MouseButtonRelease && mouse->button() == passedButton) {
             passedTo = nullptr;
-        PassOn(mouse, target);
-    } else if (passingOn && !onBoard && type != QEvent::MouseMove) {
-        passed = true;
-        QPointer<QWidget> target = ControlAt(mouse->globalPosition());
-        if (press) {
-            passedTo = target;
-            passedButton = mouse->button();
         }
         PassOn(mouse, target);
     }

@@ -44,6 +44,13 @@ TFormVorbik::TFormVorbik() {
         if (checked)
             RadioGroupSizeClick();
     });
+    TApplication::Connect(ButtonExit, &QPushButton::clicked, this, &TFormVorbik::ButtonExitClick);
+    TApplication::Connect(ButtonSet, &QPushButton::clicked, this, &TFormVorbik::ButtonSetClick);
+    TApplication::Connect(ButtonEnd, &QPushButton::clicked, this, &TFormVorbik::ButtonEndClick);
+    TApplication::Connect(ButtonBegin, &QPushButton::clicked, this, &TFormVorbik::ButtonBeginClick);
+    TApplication::Connect(ImageBamen, &TImage::MouseDown, this, &TFormVorbik::ImageBamenMouseDown);
+
+    // The keyboard: accelerators at once, the size choice as one tab stop.
     UpdateSizeTabStop();
     for (QPushButton *control : {ButtonExit, ButtonSet, ButtonBegin, ButtonEnd})
         control->installEventFilter(this);
@@ -52,11 +59,6 @@ TFormVorbik::TFormVorbik() {
     KeepPanelTextReadable();
     // Task bars show the application title, not the long caption.
     setWindowIconText(ApplicationTitle);
-    TApplication::Connect(ButtonExit, &QPushButton::clicked, this, &TFormVorbik::ButtonExitClick);
-    TApplication::Connect(ButtonSet, &QPushButton::clicked, this, &TFormVorbik::ButtonSetClick);
-    TApplication::Connect(ButtonEnd, &QPushButton::clicked, this, &TFormVorbik::ButtonEndClick);
-    TApplication::Connect(ButtonBegin, &QPushButton::clicked, this, &TFormVorbik::ButtonBeginClick);
-    TApplication::Connect(ImageBamen, &TImage::MouseDown, this, &TFormVorbik::ImageBamenMouseDown);
 
     TApplication::Guard([this] { FormCreate(); });
 }

@@ -129,7 +129,7 @@ void TBoardPicture::ChangeRatio(qreal ratio) {
 
 void TBoardPicture::SetFont(const QFont &boardFont) {
     font = boardFont;
-    pictures.fill(QImage());
+    RenewPictures();
 }
 
 const QImage &TBoardPicture::Picture(std::size_t slot) {

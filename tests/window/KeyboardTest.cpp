@@ -56,6 +56,15 @@ QWidget *Focused() {
     return QApplication::focusWidget();
 }
 
+// The size item that has the focus and is selected, with the area of its size in the grid.
+void ExpectSizeSelected(TFormVorbik &form, int item) {
+    QAbstractButton *const items[] = {form.RadioGroupSizeItem0, form.RadioGroupSizeItem1,
+                                      form.RadioGroupSizeItem2};
+    EXPECT_EQ(Focused(), items[item]);
+    EXPECT_EQ(form.ItemIndex(), item);
+    EXPECT_EQ(AreaRows, 6 * (item + 1) + 1);
+}
+
 // What the window must show after some keys typed from start-up, with the focus on ButtonExit.
 struct TKeyCase {
     const char *name;
@@ -77,9 +86,7 @@ const TKeyCase KeyCases[] = {
      nullptr,
      {Tab, Left},
      [](TFormVorbik &form, const TBefore &before) {
-         EXPECT_EQ(Focused(), form.RadioGroupSizeItem1);
-         EXPECT_EQ(form.ItemIndex(), 1);
-         EXPECT_EQ(AreaRows, 13);
+         ExpectSizeSelected(form, 1);
          EXPECT_NE(RandomState, before.state);
          EXPECT_EQ(CheckBoard(TBoardStage::Layout), "");
      }},
@@ -87,27 +94,17 @@ const TKeyCase KeyCases[] = {
      nullptr,
      {Tab, Left, Right},
      [](TFormVorbik &form, const TBefore &) {
-         EXPECT_EQ(Focused(), form.RadioGroupSizeItem2);
-         EXPECT_EQ(form.ItemIndex(), 2);
-         EXPECT_EQ(AreaRows, 19);
+         ExpectSizeSelected(form, 2);
          EXPECT_EQ(CheckBoard(TBoardStage::Layout), "");
      }},
     {"AnArrowPastEitherEndGoesRoundToTheOther",
      nullptr,
      {Tab, Right},
-     [](TFormVorbik &form, const TBefore &) {
-         EXPECT_EQ(Focused(), form.RadioGroupSizeItem0);
-         EXPECT_EQ(form.ItemIndex(), 0);
-         EXPECT_EQ(AreaRows, 7);
-     }},
+     [](TFormVorbik &form, const TBefore &) { ExpectSizeSelected(form, 0); }},
     {"UpAndDownMoveLikeLeftAndRight",
      nullptr,
      {Tab, {Qt::Key_Up}, {Qt::Key_Up}, {Qt::Key_Down}},
-     [](TFormVorbik &form, const TBefore &) {
-         EXPECT_EQ(Focused(), form.RadioGroupSizeItem1);
-         EXPECT_EQ(form.ItemIndex(), 1);
-         EXPECT_EQ(AreaRows, 13);
-     }},
+     [](TFormVorbik &form, const TBefore &) { ExpectSizeSelected(form, 1); }},
     {"TabTabSpacePressesNewLayout",
      nullptr,
      {Tab, Tab, Space},
