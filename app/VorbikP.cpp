@@ -19,8 +19,9 @@ namespace {
 // Its other sizes, as pixel arrays (windowIconPictures).
 #include "WindowIcons.h"
 
-// The window icon at every size of the icon theme: the XPM at 32 x 32, the others wrapped
-// around their compiled-in pixels, so that nothing is decoded or read to make them.
+// The window icon at the sizes desktops read from the window (app/CMakeLists.txt says which):
+// the XPM at 32 x 32, the others wrapped around their compiled-in pixels, so that nothing is
+// decoded or read to make them.
 QIcon WindowIcon() {
     QIcon icon{QPixmap(vorbik)};
     for (const auto &[size, pixels] : windowIconPictures)
