@@ -37,7 +37,9 @@ done
 grep -q '<svg' "$share/icons/hicolor/scalable/apps/$id.svg" 2>/dev/null || fail "no scalable icon"
 
 # What the entry says, line by line.
-for line in "Name=ゾボ" "Exec=vorbik" "Icon=$id" "Categories=Game;LogicGame;" "Type=Application"; do
+# Outside Debian's /usr the entry names the program by its full path (MenuEntryTest.sh checks
+# that it starts it).
+for line in "Name=ゾボ" "Exec=$prefix/games/vorbik" "Icon=$id" "Categories=Game;LogicGame;" "Type=Application"; do
     grep -qxF "$line" "$desktop" 2>/dev/null || fail "the desktop entry lacks $line"
 done
 for element in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
