@@ -59,8 +59,9 @@ appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli vali
 # The installed tree as a whole: the metainfo's launchable and icon found where it says.
 appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree"
 
-# The manual pages, compressed: each formats without a warning from groff and tells of every
-# button with its accelerator and of both end messages.
+# The manual pages, compressed: each formats without a warning from groff (the Japanese one
+# breaking its lines between characters) and tells of every button with its accelerator and of
+# both end messages.
 for page in man/man6/vorbik.6.gz man/ja/man6/vorbik.6.gz; do
     if ! gzip -t "$share/$page" 2>/dev/null; then
         fail "no compressed manual page $page"
@@ -68,12 +69,18 @@ for page in man/man6/vorbik.6.gz man/ja/man6/vorbik.6.gz; do
     fi
     warnings=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$warnings" ] || fail "$page: groff says: $warnings"
-    text=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -P-cbou 2>/dev/null)
+    # Set on lines long enough that no word is broken (Japanese breaks between any two characters).
+    text=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -rLL=1000n -P-cbou 2>/dev/null)
     for words in "vorbik -" サイズ 小 中 大 "ゾボセット(S)" "ゲーム開始(B)" "ゲーム終了(E)" "終了(X)" \
         Alt+S Alt+B Alt+E Alt+X おめでとう 残念でした; do
         grep -qF -- "$words" <<<"$text" || fail "$page does not mention $words"
     done
 done
+# Japanese sets no space after its full stop and comma, not even at the end of a source line.
+ja_text=$(zcat "$share/man/ja/man6/vorbik.6.gz" 2>/dev/null | preconv | groff -man -Tutf8 -rLL=1000n \
+    -P-cbou 2>/dev/null)
+spaced=$(grep -F -e "。 " -e "、 " <<<"$ja_text" || true)
+[ -z "$spaced" ] || fail "the Japanese manual page has a space after 。 or 、: $spaced"
 
 # The changelog and the copyright file in Debian's machine-readable format, its licence text
 # that of LICENSE (one space in, a blank line as " .").
