@@ -48,6 +48,12 @@ for element in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</laun
     grep -qF "$element" "$metainfo" 2>/dev/null || fail "the metainfo lacks $element"
 done
 grep -q '<screenshot type="default">' "$metainfo" 2>/dev/null || fail "the metainfo has no screenshot"
+# Software centres show the start-up board and a game in progress, and what the release brings.
+[ "$(grep -c '<image>.*\.png</image>' "$metainfo" 2>/dev/null)" -ge 2 ] ||
+    fail "the metainfo does not show both the start-up and a game in progress"
+sed -n '/<release /,/<\/release>/p' "$metainfo" 2>/dev/null | grep -q '<description>' ||
+    fail "the metainfo's release has no notes"
+grep -qE '<summary>(A|An|The) ' "$metainfo" 2>/dev/null && fail "the metainfo's summary starts with an article"
 grep -q '<description>' "$metainfo" 2>/dev/null || fail "the metainfo has no description"
 # The board takes the mouse alone: a pointer is required, the keyboard not claimed.
 grep -A1 '<requires>' "$metainfo" 2>/dev/null | grep -qF '<control>pointing</control>' ||
