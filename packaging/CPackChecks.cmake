@@ -5,3 +5,8 @@ if(NOT CPACK_DEBIAN_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
         "Set DEBFULLNAME and DEBEMAIL (or the CMake setting VORBIK_PACKAGE_MAINTAINER) and "
         "configure again.")
 endif()
+# Every member of the package dated by the release (the changelog's newest entry) rather than by
+# the build, unless the builder names a time of its own.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} "${CPACK_VORBIK_SOURCE_DATE_EPOCH}")
+endif()

@@ -1,5 +1,8 @@
 # Installs the Debian packages named in the arguments that are not installed yet, through
-# apt-get (with sudo when not root). Sourced by the other scripts.
+# apt-get (with sudo when not root). Sourced by the other scripts. When another package manager
+# (apt-get, dpkg, unattended-upgrades, a software centre) holds its lock, it waits for it, up to
+# PACKAGE_LOCK_SECONDS, and says so, rather than failing at once.
+PACKAGE_LOCK_SECONDS=${PACKAGE_LOCK_SECONDS:-300}
 install_packages() {
     local missing=()
     local pkg
@@ -11,9 +14,45 @@ install_packages() {
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
+    update_package_lists "${sudo[@]}"
+    # apt-get waits for dpkg's lock itself, quietly.
+    local holder
+    if holder=$(lock_holder /var/lib/dpkg/lock-frontend); then
+        echo "Waiting up to ${PACKAGE_LOCK_SECONDS} s for another package manager ($holder) to finish..."
+    fi
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -qq -o "DPkg::Lock::Timeout=$PACKAGE_LOCK_SECONDS" \
+        install -y --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# The process holding the lock that apt and dpkg take on the file named (a POSIX write lock, which
+# /proc/locks lists for everyone to read), as "process PID (name)"; fails when it is free.
+lock_holder() {
+    local inode pid
+    inode=$(stat -c %i "$1" 2>/dev/null) || return 1
+    pid=$(awk -v inode="$inode" '$2 == "POSIX" && $4 == "WRITE" && $6 ~ (":" inode "$") { print $5; exit }' \
+        /proc/locks 2>/dev/null)
+    [ -n "$pid" ] || return 1
+    echo "process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo "?"))"
+}
+
+# apt-get update, run again while another apt-get holds the lock of the package lists (which
+# apt-get's lock timeout does not cover), up to PACKAGE_LOCK_SECONDS. Arguments: sudo, or none.
+update_package_lists() {
+    local errors deadline=$((SECONDS + PACKAGE_LOCK_SECONDS)) said=
+    until errors=$("$@" apt-get update -qq 2>&1 >/dev/null); do
+        if ! grep -q "Could not get lock" <<<"$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "$errors" >&2
+            return 1
+        fi
+        if [ -z "$said" ]; then
+            echo "Waiting up to ${PACKAGE_LOCK_SECONDS} s for another package manager" \
+                "($(lock_holder /var/lib/apt/lists/lock || echo "process unknown")) to finish" \
+                "updating the package lists..."
+            said=1
+        fi
+        sleep 2
+    done
+    [ -z "$errors" ] || echo "$errors" >&2
 }
 
 # What building and running the game needs.

@@ -37,7 +37,9 @@ done
 grep -q '<svg' "$share/icons/hicolor/scalable/apps/$id.svg" 2>/dev/null || fail "no scalable icon"
 
 # What the entry says, line by line.
-for line in "Name=ゾボ" "Exec=vorbik" "Icon=$id" "Categories=Game;LogicGame;" "Type=Application"; do
+# Outside Debian's /usr the entry names the program by its full path (MenuEntryTest.sh checks
+# that it starts it).
+for line in "Name=ゾボ" "Exec=$prefix/games/vorbik" "Icon=$id" "Categories=Game;LogicGame;" "Type=Application"; do
     grep -qxF "$line" "$desktop" 2>/dev/null || fail "the desktop entry lacks $line"
 done
 for element in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
@@ -46,6 +48,12 @@ for element in "<id>$id</id>" "<launchable type=\"desktop-id\">$id.desktop</laun
     grep -qF "$element" "$metainfo" 2>/dev/null || fail "the metainfo lacks $element"
 done
 grep -q '<screenshot type="default">' "$metainfo" 2>/dev/null || fail "the metainfo has no screenshot"
+# Software centres show the start-up board and a game in progress, and what the release brings.
+[ "$(grep -c '<image>.*\.png</image>' "$metainfo" 2>/dev/null)" -ge 2 ] ||
+    fail "the metainfo does not show both the start-up and a game in progress"
+sed -n '/<release /,/<\/release>/p' "$metainfo" 2>/dev/null | grep -q '<description>' ||
+    fail "the metainfo's release has no notes"
+grep -qE '<summary>(A|An|The) ' "$metainfo" 2>/dev/null && fail "the metainfo's summary starts with an article"
 grep -q '<description>' "$metainfo" 2>/dev/null || fail "the metainfo has no description"
 # The board takes the mouse alone: a pointer is required, the keyboard not claimed.
 grep -A1 '<requires>' "$metainfo" 2>/dev/null | grep -qF '<control>pointing</control>' ||
@@ -57,8 +65,9 @@ appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli vali
 # The installed tree as a whole: the metainfo's launchable and icon found where it says.
 appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree"
 
-# The manual pages, compressed: each formats without a warning from groff and tells of every
-# button with its accelerator and of both end messages.
+# The manual pages, compressed: each formats without a warning from groff (the Japanese one
+# breaking its lines between characters) and tells of every button with its accelerator and of
+# both end messages.
 for page in man/man6/vorbik.6.gz man/ja/man6/vorbik.6.gz; do
     if ! gzip -t "$share/$page" 2>/dev/null; then
         fail "no compressed manual page $page"
@@ -66,12 +75,18 @@ for page in man/man6/vorbik.6.gz man/ja/man6/vorbik.6.gz; do
     fi
     warnings=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$warnings" ] || fail "$page: groff says: $warnings"
-    text=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -P-cbou 2>/dev/null)
+    # Set on lines long enough that no word is broken (Japanese breaks between any two characters).
+    text=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -rLL=1000n -P-cbou 2>/dev/null)
     for words in "vorbik -" サイズ 小 中 大 "ゾボセット(S)" "ゲーム開始(B)" "ゲーム終了(E)" "終了(X)" \
         Alt+S Alt+B Alt+E Alt+X おめでとう 残念でした; do
         grep -qF -- "$words" <<<"$text" || fail "$page does not mention $words"
     done
 done
+# Japanese sets no space after its full stop and comma, not even at the end of a source line.
+ja_text=$(zcat "$share/man/ja/man6/vorbik.6.gz" 2>/dev/null | preconv | groff -man -Tutf8 -rLL=1000n \
+    -P-cbou 2>/dev/null)
+spaced=$(grep -F -e "。 " -e "、 " <<<"$ja_text" || true)
+[ -z "$spaced" ] || fail "the Japanese manual page has a space after 。 or 、: $spaced"
 
 # The changelog and the copyright file in Debian's machine-readable format, its licence text
 # that of LICENSE (one space in, a blank line as " .").
