@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override {
         form.ButtonBegin->click();
-        ASSERT_EQ(window.Phase(), "1000");
+        ASSERT_EQ(window.Phase(), TPhase::Play);
     }
 };
 
@@ -109,7 +109,7 @@ TEST_P(Ending, ShowsItsBoxThenTheRevealAndReturnsToTheSetupPhase) {
     ASSERT_TRUE(closer.Closed()) << "no end box";
     EXPECT_EQ(closer.Closed()->title, "ゾボ");
     EXPECT_EQ(closer.Closed()->text, ending.won ? WinShown : LossShown);
-    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
     EXPECT_EQ(window.ShownPicture(), ModelPicture());
     for (const auto &[row, column] : hiddenMines)
         EXPECT_EQ(window.ShownColour(row, column), ending.hiddenMine) << row << "," << column;
@@ -166,10 +166,10 @@ TEST_F(Game, AnErrorInAHandlerIsShownAndTheWindowGoesOn) {
             form.ButtonEnd->click();
             EXPECT_TRUE(closer.Closed());
         }
-        EXPECT_EQ(window.Phase(), "0111");
+        EXPECT_EQ(window.Phase(), TPhase::Setup);
         form.ButtonSet->click();
         form.ButtonBegin->click();
-        EXPECT_EQ(window.Phase(), "1000");
+        EXPECT_EQ(window.Phase(), TPhase::Play);
         EXPECT_EQ(window.ShownPicture(), ModelPicture());
     }
 }
@@ -215,12 +215,12 @@ TEST_F(Game, WithAnotherButtonHeldOnTheBoardAClickOnAControlReachesIt) {
             ASSERT_TRUE(closer.Closed()) << "no end box with button " << held << " held";
             EXPECT_EQ(closer.Closed()->text, LossShown);
         }
-        EXPECT_EQ(window.Phase(), "0111");
+        EXPECT_EQ(window.Phase(), TPhase::Setup);
         const std::uint32_t state = RandomState;
         clickWhileHeld(held, form.ButtonSet);
         EXPECT_NE(RandomState, state) << "no new layout with button " << held << " held";
         clickWhileHeld(held, form.ButtonBegin);
-        EXPECT_EQ(window.Phase(), "1000");
+        EXPECT_EQ(window.Phase(), TPhase::Play);
     }
 }
 
@@ -260,7 +260,7 @@ TEST_F(Game, PressesOutsideTheImageWhileTheLeftButtonIsHeldAreIgnored) {
     EXPECT_FALSE(closer.Closed()) << closer.Closed()->text.toStdString();
     EXPECT_EQ(window.Shown(), before);
     EXPECT_EQ(window.Counters(), counters);
-    EXPECT_EQ(window.Phase(), "1000");
+    EXPECT_EQ(window.Phase(), TPhase::Play);
     EXPECT_EQ(RandomState, state);
 }
 
