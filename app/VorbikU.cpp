@@ -32,6 +32,8 @@ TFormVorbik::TFormVorbik() {
     stored.setPixelSize(12);
     setFont(stored);
 
+    controls = {ImageBamen, RadioGroupSize, ButtonSet, ButtonBegin, ButtonEnd, ButtonExit};
+
     sizeItems = new QButtonGroup(this);
     sizeItems->addButton(RadioGroupSizeItem0, 0);
     sizeItems->addButton(RadioGroupSizeItem1, 1);
@@ -69,21 +71,7 @@ int TFormVorbik::ItemIndex() const {
 }
 
 QWidget *TFormVorbik::Control(TControl control) const {
-    switch (control) {
-    case TControl::Image:
-        return ImageBamen;
-    case TControl::SizeChoice:
-        return RadioGroupSize;
-    case TControl::NewLayout:
-        return ButtonSet;
-    case TControl::Start:
-        return ButtonBegin;
-    case TControl::GiveUp:
-        return ButtonEnd;
-    case TControl::Exit:
-        return ButtonExit;
-    }
-    return nullptr;
+    return controls[static_cast<std::size_t>(control)];
 }
 
 QMessageBox &TFormVorbik::EndBox() {

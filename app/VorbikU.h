@@ -53,6 +53,8 @@ private:
     void KeepPanelTextReadable();
 
     QButtonGroup *sizeItems;
+    // The controls of the phase table, by TControl.
+    std::array<QWidget *, ControlCount> controls{};
     QMessageBox *endBox = nullptr;
     // The counters' accessible names as stored, which SetCounters completes with their values.
     std::array<QString, 3> counterNames;
