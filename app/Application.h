@@ -9,8 +9,13 @@
 #include <functional>
 #include <type_traits>
 
+class QMessageBox;
+class QWidget;
+
 // The application title: task-bar name and caption of every message box.
-inline const QString ApplicationTitle = QStringLiteral("ゾボ");
+inline QString ApplicationTitle() {
+    return QStringLiteral("ゾボ");
+}
 
 class TApplication : public QApplication {
 public:
@@ -57,6 +62,15 @@ private:
     static void ShowUnknownException();
 };
 
-// Shows a text in a modal box with one OK button and no icon, captioned with the application
-// title. A bare carriage return in the text is a line break.
+// A box with one OK button and no icon, captioned with the application title, standing over
+// parent (none: the screen).
+QMessageBox *MakeTitledBox(QWidget *parent);
+
+// Shows a text in the box, modal, and returns once it is closed. A bare carriage return in the
+// text is a line break.
+void ShowInBox(QMessageBox &box, const QString &text);
+
+// Shows a text in a titled box of its own over the active window, or over the box that is open
+// when one is: an error raised while the end message is shown stands over it and leaves it as it
+// was.
 void ShowTitledMessage(const QString &text);

@@ -33,41 +33,85 @@ void TImage::Changed(const QRect &area) {
     update(pending);
 }
 
+namespace {
+
+// The pixel of the board image under a position: whole pixels, rounded down, so that a
+// position just left of or above the image stays negative.
+QPoint PixelAt(const QPointF &position) {
+    return {qFloor(position.x()), qFloor(position.y())};
+}
+
+} // namespace
+
+// Qt's implicit grab sends every mouse event here from a press on the board until all buttons
+// are up. On the original platform only a left press on the enabled board keeps the mouse, so
+// the route says who takes each event:
+//
+//   route         press                           release                  move
+//   Idle          as Passing                      board                    board
+//   BoardHolds    board                           board                    board
+//   Passing       on the board: board             on the board: board      board
+//                 off it: the control under the   off it: the control
+//                 pointer (-> ControlHolds)       under the pointer
+//   ControlHolds  the holder                      the holder (its          the holder
+//                                                 button's: -> Passing)
+//
+// A left press on the enabled board goes to the board and moves any route to BoardHolds. An
+// event after which no button is held moves the route to Idle.
 bool TImage::event(QEvent *event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
         return QWidget::event(event);
     auto *mouse = static_cast<QMouseEvent *>(event);
-    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-    const bool onBoard = rect().contains(mouse->position().toPoint());
-    if (press && mouse->buttons() == mouse->button())
-        // The first button of a grab: only a left press on the enabled board keeps the mouse.
-        passingOn = !isEnabled() || mouse->button() != Qt::LeftButton;
-    else if (press && onBoard && isEnabled() && mouse->button() == Qt::LeftButton)
-        passingOn = false; // a left press on the board keeps the mouse from here on
-
-    // Passed on: everything while a control holds a press passed on to it, and presses and
-    // releases off the board.
-    QPointer<QWidget> target = passedTo;
-    const bool passed = passingOn && (target || (!onBoard && type != QEvent::MouseMove));
-    if (passed) {
-        if (!target) {
-            target = ControlAt(mouse->globalPosition());
-            if (press) {
-                passedTo = target;
-                passedButton = mouse->button();
-            }
-        } else if (type == QEvent::MouseButtonRelease && mouse->button() == passedButton) {
-            passedTo = nullptr;
-        }
-        PassOn(mouse, target);
-    }
+    QWidget *receiver = this;
+    if (type == QEvent::MouseButtonRelease)
+        receiver = RouteRelease(*mouse);
+    else if (type != QEvent::MouseMove)
+        receiver = RoutePress(*mouse);
+    else if (route == TMouseRoute::ControlHolds && holder)
+        receiver = holder;
     if (mouse->buttons() == Qt::NoButton) {
-        passingOn = false;
-        passedTo = nullptr;
+        route = TMouseRoute::Idle;
+        holder = nullptr;
     }
-    return passed || QWidget::event(event);
+    if (receiver == this)
+        return QWidget::event(event);
+    PassOn(mouse, receiver);
+    return true;
+}
+
+QWidget *TImage::RoutePress(const QMouseEvent &mouse) {
+    const bool onBoard = rect().contains(PixelAt(mouse.position()));
+    if (onBoard && isEnabled() && mouse.button() == Qt::LeftButton) {
+        route = TMouseRoute::BoardHolds;
+        return this;
+    }
+    if (route == TMouseRoute::BoardHolds)
+        return this;
+    if (route == TMouseRoute::ControlHolds && holder)
+        return holder;
+    route = TMouseRoute::Passing;
+    if (onBoard)
+        return this;
+    holder = ControlAt(mouse.globalPosition());
+    heldButton = mouse.button();
+    if (holder)
+        route = TMouseRoute::ControlHolds;
+    return holder;
+}
+
+QWidget *TImage::RouteRelease(const QMouseEvent &mouse) {
+    if (route == TMouseRoute::ControlHolds && holder) {
+        if (mouse.button() == heldButton)
+            route = TMouseRoute::Passing;
+        return holder;
+    }
+    if (route == TMouseRoute::ControlHolds)
+        route = TMouseRoute::Passing;
+    if (route != TMouseRoute::Passing || rect().contains(PixelAt(mouse.position())))
+        return this;
+    return ControlAt(mouse.globalPosition());
 }
 
 QWidget *TImage::ControlAt(const QPointF &global) const {
@@ -112,6 +156,6 @@ void TImage::paintEvent(QPaintEvent *event) {
 }
 
 void TImage::mousePressEvent(QMouseEvent *event) {
-    // Whole pixels, rounded down, so that a press just left of or above the image stays negative.
-    emit MouseDown(event->button(), qFloor(event->position().x()), qFloor(event->position().y()));
+    const QPoint pixel = PixelAt(event->position());
+    emit MouseDown(event->button(), pixel.x(), pixel.y());
 }

@@ -31,7 +31,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // Who takes the mouse events of one grab (see TImage::event).
+    enum class TMouseRoute : std::uint8_t { Idle, BoardHolds, Passing, ControlHolds };
+
     void Changed(const QRect &area);
+    // The receiver of a mouse event by the route, which it moves on: this widget for the
+    // board, another control to pass the event on to, or none.
+    QWidget *RoutePress(const QMouseEvent &mouse);
+    QWidget *RouteRelease(const QMouseEvent &mouse);
     // The control of the window under a point of the screen, the window itself between its
     // controls, or none outside it.
     QWidget *ControlAt(const QPointF &global) const;
@@ -40,10 +47,7 @@ private:
 
     TBoardPicture picture;
     QRect pending; // what changed since the last paint
-    // Only a left press on the board keeps the mouse until its release. After a press of
-    // another button Qt's grab still routes every mouse event here: those off the board go on
-    // to where they would have gone without it.
-    bool passingOn = false;
-    QPointer<QWidget> passedTo; // the control that took the last press passed on, until
-    Qt::MouseButton passedButton = Qt::NoButton; // the release of that press
+    TMouseRoute route = TMouseRoute::Idle;
+    QPointer<QWidget> holder; // in ControlHolds: the control that took the press passed on,
+    Qt::MouseButton heldButton = Qt::NoButton; // until the release of that press's button
 };

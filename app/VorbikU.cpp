@@ -1,18 +1,18 @@
-// The main window, its handlers, and the program's implementation of the board operations'
-// outward calls (board/Screen.h), all of which reach the window through FormVorbik.
+// The main window and its handlers, and the set-up procedures FormCreate calls, which reach the
+// window through FormVorbik.
 #include "VorbikU.h"
 
 #include "Application.h"
 #include "Board.h"
 #include "Checked.h"
 #include "Handlers.h"
+#include "Keyboard.h"
 #include "Placement.h"
-#include "Screen.h"
 
 #include <QButtonGroup>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLayout>
+#include <QMessageBox>
 
 TFormVorbik *FormVorbik = nullptr;
 
@@ -32,15 +32,19 @@ TFormVorbik::TFormVorbik() {
     stored.setPixelSize(12);
     setFont(stored);
 
+    controls = {ImageBamen, RadioGroupSize, ButtonSet, ButtonBegin, ButtonEnd, ButtonExit};
+
     sizeItems = new QButtonGroup(this);
     sizeItems->addButton(RadioGroupSizeItem0, 0);
     sizeItems->addButton(RadioGroupSizeItem1, 1);
     sizeItems->addButton(RadioGroupSizeItem2, 2);
 
+    // The keyboard: accelerators at once, the size choice as one tab stop.
+    KeepKeyboardRules(*sizeItems, {ButtonExit, ButtonSet, ButtonBegin, ButtonEnd});
+
     // Every handler runs under the error boundary. The size choice runs its handler only when
     // the selected item changes.
     TApplication::Connect(sizeItems, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        UpdateSizeTabStop();
         if (checked)
             RadioGroupSizeClick();
     });
@@ -50,15 +54,9 @@ TFormVorbik::TFormVorbik() {
     TApplication::Connect(ButtonBegin, &QPushButton::clicked, this, &TFormVorbik::ButtonBeginClick);
     TApplication::Connect(ImageBamen, &TImage::MouseDown, this, &TFormVorbik::ImageBamenMouseDown);
 
-    // The keyboard: accelerators at once, the size choice as one tab stop.
-    UpdateSizeTabStop();
-    for (QPushButton *control : {ButtonExit, ButtonSet, ButtonBegin, ButtonEnd})
-        control->installEventFilter(this);
-    for (QAbstractButton *item : sizeItems->buttons())
-        item->installEventFilter(this);
     KeepPanelTextReadable();
     // Task bars show the application title, not the long caption.
-    setWindowIconText(ApplicationTitle);
+    setWindowIconText(ApplicationTitle());
 
     TApplication::Guard([this] { FormCreate(); });
 }
@@ -72,46 +70,14 @@ int TFormVorbik::ItemIndex() const {
     return sizeItems->checkedId();
 }
 
-void TFormVorbik::UpdateSizeTabStop() {
-    for (QAbstractButton *item : sizeItems->buttons())
-        item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+QWidget *TFormVorbik::Control(TControl control) const {
+    return controls[static_cast<std::size_t>(control)];
 }
 
-bool TFormVorbik::eventFilter(QObject *watched, QEvent *event) {
-    auto *button = qobject_cast<QAbstractButton *>(watched);
-    if (!button)
-        return false;
-    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
-        // Qt animates the click and runs it a tenth of a second later, dropping a second press
-        // meanwhile; the handler runs at once instead, before the next input.
-        button->click();
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress && sizeItems->id(button) >= 0) {
-        // An arrow key moves to the neighbouring item, round from either end to the other, and
-        // selects it.
-        int step = 0;
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-            step = -1;
-            break;
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            step = 1;
-            break;
-        default:
-            return false;
-        }
-        const int count = static_cast<int>(sizeItems->buttons().size());
-        if (QAbstractButton *next =
-                sizeItems->button((sizeItems->id(button) + step + count) % count)) {
-            next->setFocus(Qt::TabFocusReason);
-            next->click();
-        }
-        return true;
-    }
-    return false;
+QMessageBox &TFormVorbik::EndBox() {
+    if (!endBox)
+        endBox = MakeTitledBox(this);
+    return *endBox;
 }
 
 void TFormVorbik::changeEvent(QEvent *event) {
@@ -211,57 +177,4 @@ void TFormVorbik::ImageBamenMouseDown(Qt::MouseButton Button, int X, int Y) {
     default:
         break;
     }
-}
-
-// The board operations' outward calls. With no window (none made yet, or gone) there is
-// nothing to show them on.
-
-void DrawCell(std::uint8_t row, std::uint8_t column) {
-    if (FormVorbik)
-        FormVorbik->ImageBamen->DrawCell(row, column);
-}
-
-void DrawBoard() {
-    if (FormVorbik)
-        FormVorbik->ImageBamen->DrawBoard();
-}
-
-void ShowCounts() {
-    if (FormVorbik)
-        FormVorbik->SetCounters(QString::number(MinesLeft), QString::number(SafeLeft),
-                                QString::number(MarksLeft));
-}
-
-void ShowMessage(std::string_view text) {
-    ShowTitledMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-namespace {
-
-// The phase is the Enabled state of four controls; both switches set all four, in this order.
-// A focused control that is disabled leaves no other control focused: the focus rests on the
-// window itself until Tab or a click moves it.
-void SwitchPhase(bool play) {
-    if (!FormVorbik)
-        return;
-    TFormVorbik &form = *FormVorbik;
-    if (QWidget *focused = form.focusWidget();
-        play && focused &&
-        (form.RadioGroupSize->isAncestorOf(focused) || focused == form.ButtonSet ||
-         focused == form.ButtonBegin))
-        form.setFocus(Qt::OtherFocusReason);
-    form.ImageBamen->setEnabled(play);
-    form.RadioGroupSize->setEnabled(!play);
-    form.ButtonSet->setEnabled(!play);
-    form.ButtonBegin->setEnabled(!play);
-}
-
-} // namespace
-
-void EnterSetupPhase() {
-    SwitchPhase(false);
-}
-
-void EnterPlayPhase() {
-    SwitchPhase(true);
 }

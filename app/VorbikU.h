@@ -3,6 +3,7 @@
 // and play phases.
 #pragma once
 
+#include "Phase.h"
 #include "TImage.h"
 #include "ui_VorbikU.h"
 
@@ -11,6 +12,7 @@
 #include <array>
 
 class QButtonGroup;
+class QMessageBox;
 
 class TFormVorbik : public QWidget, public Ui::TFormVorbik {
     Q_OBJECT
@@ -25,6 +27,14 @@ public:
     // Sets the captions of LabelAru, LabelNai and LabelArudarou, and their accessible names.
     void SetCounters(const QString &minesLeft, const QString &safeLeft, const QString &marksLeft);
 
+    // The control that takes the input of one row of the phase table.
+    QWidget *Control(TControl control) const;
+
+    // The box of the end messages, made at its first use and kept for the window's life: a long
+    // session ends thousands of games, and a box made anew for each is work and memory spent
+    // again every time.
+    QMessageBox &EndBox();
+
 public slots:
     void ButtonExitClick();
     void FormCreate();
@@ -35,20 +45,17 @@ public slots:
     void ImageBamenMouseDown(Qt::MouseButton Button, int X, int Y);
 
 protected:
-    // Accelerators click their buttons at once; the size choice's items move and select with
-    // the arrow keys.
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    // The size choice is one stop in the tab order: only its selected item takes the focus
-    // from Tab.
-    void UpdateSizeTabStop();
     // Text on the fixed lime and aqua panels in black where the scheme's text colour would not
     // stand out on them.
     void KeepPanelTextReadable();
 
     QButtonGroup *sizeItems;
+    // The controls of the phase table, by TControl.
+    std::array<QWidget *, ControlCount> controls{};
+    QMessageBox *endBox = nullptr;
     // The counters' accessible names as stored, which SetCounters completes with their values.
     std::array<QString, 3> counterNames;
 };

@@ -1,7 +1,7 @@
 // What the window's handlers do, each a fixed sequence of board operations and outward calls.
 // The window runs them from its events and the fuzzer runs the very same ones, so that what is
-// fuzzed is what the player plays. Which of them the window lets through in each phase is the
-// window's business (the Enabled state of its controls).
+// fuzzed is what the player plays. Which of them each phase lets through is the table of
+// Phase.h, which the window shows as the Enabled state of its controls.
 #pragma once
 
 #include "Rules.h"

@@ -17,9 +17,9 @@
 //                                        40-pixel margin around it
 //   4           give up         -
 //
-// As in the window, the size choice, the new layout and the start act only in the setup phase
-// (the size choice only when the item changes), presses only in the play phase, and giving up
-// in either; the phase is what the last phase switch through the screen made it. After each action
+// As in the window, each action acts only where the phase table (board/Phase.h) enables its
+// control (the size choice, besides, only when the item changes); the phase is what the last
+// phase switch through the screen made it. After each action
 // the board is checked in the stage the action leaves it in.
 //
 // The corpus kept beside this file (corpus/) holds a few seeds: giving up at once; a start with
@@ -31,6 +31,7 @@
 #include "BoardInvariants.h"
 #include "Handlers.h"
 #include "ModuleData.h"
+#include "Phase.h"
 #include "Screen.h"
 
 #include <array>
@@ -45,7 +46,7 @@ namespace {
 
 // Session data, written by the driver and the stand-in.
 bool Starting = false;          // the program's start is under way
-bool Playing = false;           // the play phase: the board takes presses
+TPhase Phase = TPhase::Setup;   // what the last phase switch made it
 int SizeItem = 2;               // the selected item of the size choice
 int Messages = 0;               // end messages shown since the action began
 int SetupSwitches = 0;          // setup-phase switches since the action began
@@ -172,14 +173,14 @@ void EnterSetupPhase() {
     // At program start, and after each end message.
     if (Messages == 0 && !Starting)
         Broken("the setup phase entered before any end message");
-    Playing = false;
+    Phase = TPhase::Setup;
     ++SetupSwitches;
 }
 
 void EnterPlayPhase() {
-    if (Playing)
+    if (Phase == TPhase::Play)
         Broken("the play phase entered twice");
-    Playing = true;
+    Phase = TPhase::Play;
 }
 
 namespace {
@@ -206,18 +207,18 @@ void ProgramStart() {
     ResetModuleData();
     SizeItem = 2;
     Shadow = TShadow{};
-    Playing = true; // until the start enters the setup phase
+    Phase = TPhase::Play; // until the start enters the setup phase
     Starting = true;
     ShowFirstLayout();
     Starting = false;
-    if (Playing)
+    if (Phase != TPhase::Setup)
         Broken("the program started outside the setup phase");
     CheckNewLayout();
     Check(TBoardStage::Layout);
 }
 
 void SizeChoice(int item) {
-    if (Playing || item == SizeItem)
+    if (!Enables(Phase, TControl::SizeChoice) || item == SizeItem)
         return;
     SizeItem = item;
     ChangeBoardSize(static_cast<std::uint8_t>(item + 1));
@@ -226,7 +227,7 @@ void SizeChoice(int item) {
 }
 
 void NewLayout() {
-    if (Playing)
+    if (!Enables(Phase, TControl::NewLayout))
         return;
     SetNewLayout();
     CheckNewLayout();
@@ -234,16 +235,16 @@ void NewLayout() {
 }
 
 void Start() {
-    if (Playing)
+    if (!Enables(Phase, TControl::Start))
         return;
     BeginGame();
-    if (!Playing)
+    if (Phase != TPhase::Play)
         Broken("a game started outside the play phase");
     Check(TBoardStage::Game);
 }
 
 void Press(TMouseButton button, int x, int y) {
-    if (!Playing)
+    if (!Enables(Phase, TControl::Image))
         return;
     std::uint8_t row = 0;
     std::uint8_t column = 0;
@@ -258,7 +259,7 @@ void Press(TMouseButton button, int x, int y) {
     const std::uint16_t marks = MarksLeft;
     PressBoardPixel(x, y, button);
     if (!wasHidden) {
-        if (!Playing || Messages != 0)
+        if (Phase != TPhase::Play || Messages != 0)
             Broken("a press on a cell that is not hidden ended the game");
         Check(TBoardStage::Game);
         return;
@@ -270,14 +271,15 @@ void Press(TMouseButton button, int x, int y) {
         expected = mine ? stMineHit : stOpened;
     else if (button == mbRight && marks > 0)
         expected = mine ? stMineMarked : stWrongMark;
-    if (expected == stHidden && !Playing) // untouched, then revealed by the end of a won game
+    if (expected == stHidden &&
+        Phase != TPhase::Play) // untouched, then revealed by the end of a won game
         expected = mine ? stMineMarked : stOpened;
     const TCellState state = Board[row][column].State;
     if (state != expected)
         Broken("a press with button " + std::to_string(button) + " left its cell in state " +
                std::to_string(state) + ", not " + std::to_string(expected));
     const bool hit = state == stMineHit;
-    if (Playing) {
+    if (Phase == TPhase::Play) {
         // The end test let the game go on: nothing hit, neither kind of cell used up.
         if (hit || MinesLeft == 0 || SafeLeft == 0 || Messages != 0)
             Broken("the game went on after its end");
@@ -292,6 +294,8 @@ void Press(TMouseButton button, int x, int y) {
 }
 
 void GiveUp() {
+    if (!Enables(Phase, TControl::GiveUp))
+        return;
     const std::uint16_t mines = MinesLeft, safe = SafeLeft, marks = MarksLeft;
     FinishGame(false);
     if (Messages != 1 || SetupSwitches != 1 || LastMessageWon)

@@ -145,9 +145,9 @@ TEST_F(Soak, ThousandsOfActionsKeepTheModelTheLabelsAndThePhaseTrue) {
     std::discrete_distribution<int> inSetup({20, 0, 2, 75, 3});
     std::discrete_distribution<int> careless({80, 0, 8, 11, 1});
     std::discrete_distribution<int> knowing({2, 96, 1, 1, 0});
-    const QString setup = "0111", play = "1000";
+    const std::optional<TPhase> setup = TPhase::Setup, play = TPhase::Play;
     bool knowingGame = false;
-    QString previousPhase = setup;
+    std::optional<TPhase> previousPhase = setup;
     const QString win = Shown(WinText), loss = Shown(LossText);
 
     // Before the first game the labels are empty, not the model's counters.
@@ -155,7 +155,7 @@ TEST_F(Soak, ThousandsOfActionsKeepTheModelTheLabelsAndThePhaseTrue) {
     int counts[5] = {}, wins = 0, losses = 0;
     for (int step = 0; step < Actions; ++step) {
         SCOPED_TRACE("action " + std::to_string(step));
-        const QString phase = window.Phase();
+        const std::optional<TPhase> phase = window.Phase();
         const QString labels = window.Counters();
         const int rows = AreaRows;
         if (phase == play && previousPhase != play) // a game has just begun
@@ -176,8 +176,7 @@ TEST_F(Soak, ThousandsOfActionsKeepTheModelTheLabelsAndThePhaseTrue) {
                 EXPECT_EQ(window.Phase(), play) << "a game ended without its message";
             }
         }
-        ASSERT_TRUE(window.Phase() == setup || window.Phase() == play)
-            << window.Phase().toStdString();
+        ASSERT_TRUE(window.Phase().has_value()) << "the controls are enabled as in no phase";
 
         const std::string layout = CheckLayout();
         ASSERT_EQ(layout, "");

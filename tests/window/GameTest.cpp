@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -37,7 +38,7 @@ protected:
 
     void SetUp() override {
         form.ButtonBegin->click();
-        ASSERT_EQ(window.Phase(), "1000");
+        ASSERT_EQ(window.Phase(), TPhase::Play);
     }
 };
 
@@ -109,7 +110,7 @@ TEST_P(Ending, ShowsItsBoxThenTheRevealAndReturnsToTheSetupPhase) {
     ASSERT_TRUE(closer.Closed()) << "no end box";
     EXPECT_EQ(closer.Closed()->title, "ゾボ");
     EXPECT_EQ(closer.Closed()->text, ending.won ? WinShown : LossShown);
-    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
     EXPECT_EQ(window.ShownPicture(), ModelPicture());
     for (const auto &[row, column] : hiddenMines)
         EXPECT_EQ(window.ShownColour(row, column), ending.hiddenMine) << row << "," << column;
@@ -166,12 +167,47 @@ TEST_F(Game, AnErrorInAHandlerIsShownAndTheWindowGoesOn) {
             form.ButtonEnd->click();
             EXPECT_TRUE(closer.Closed());
         }
-        EXPECT_EQ(window.Phase(), "0111");
+        EXPECT_EQ(window.Phase(), TPhase::Setup);
         form.ButtonSet->click();
         form.ButtonBegin->click();
-        EXPECT_EQ(window.Phase(), "1000");
+        EXPECT_EQ(window.Phase(), TPhase::Play);
         EXPECT_EQ(window.ShownPicture(), ModelPicture());
     }
+}
+
+// An error raised while the end box is open (here a new colour scheme, whose redraw meets a
+// cell with a count no cell can have) is shown in a box of its own over the end box, which
+// stays open with its text and, once closed, lets the game end as usual.
+TEST_F(Game, AnErrorWhileTheEndBoxIsOpenStandsOverItAndLeavesItOpen) {
+    std::optional<TClosedBox> error;
+    QMessageBox *errorOver = nullptr, *endBox = nullptr;
+    QString endTextUnder;
+    TBoxCloser closer([&](QMessageBox &open) {
+        endBox = &open;
+        TCell &cell = Board[AreaTop][AreaLeft];
+        const TCell kept = cell;
+        cell = TCell{0, 9, stOpened};
+        {
+            TBoxCloser errorCloser([&](QMessageBox &box) {
+                errorOver = qobject_cast<QMessageBox *>(box.parentWidget());
+                endTextUnder = open.isVisible() ? open.text() : QString();
+            });
+            QEvent paletteChange(QEvent::PaletteChange);
+            QApplication::sendEvent(form.ImageBamen, &paletteChange);
+            error = errorCloser.Closed();
+        }
+        cell = kept;
+    });
+    form.ButtonEnd->click();
+    ASSERT_TRUE(error) << "no box for the error";
+    EXPECT_EQ(error->title, "ゾボ");
+    EXPECT_EQ(error->text, "範囲チェックエラー");
+    EXPECT_NE(errorOver, nullptr) << "the error's box does not stand over the open end box";
+    EXPECT_EQ(errorOver, endBox);
+    EXPECT_EQ(endTextUnder, LossShown);
+    ASSERT_TRUE(closer.Closed());
+    EXPECT_EQ(closer.Closed()->text, LossShown);
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
 }
 
 TEST_F(Game, TheEndBoxShowsABlankLineAboveAndBelowTheWord) {
@@ -215,13 +251,132 @@ TEST_F(Game, WithAnotherButtonHeldOnTheBoardAClickOnAControlReachesIt) {
             ASSERT_TRUE(closer.Closed()) << "no end box with button " << held << " held";
             EXPECT_EQ(closer.Closed()->text, LossShown);
         }
-        EXPECT_EQ(window.Phase(), "0111");
+        EXPECT_EQ(window.Phase(), TPhase::Setup);
         const std::uint32_t state = RandomState;
         clickWhileHeld(held, form.ButtonSet);
         EXPECT_NE(RandomState, state) << "no new layout with button " << held << " held";
         clickWhileHeld(held, form.ButtonBegin);
-        EXPECT_EQ(window.Phase(), "1000");
+        EXPECT_EQ(window.Phase(), TPhase::Play);
     }
+}
+
+// Who takes each press of a grab that began on the board: the board, the control under the
+// pointer (a counter below the board) or nobody. The rows run one after the other in one
+// window, so each also starts from the route the one before left when all buttons came up.
+enum class TAt : std::uint8_t { Board, Counter };
+enum class TTaker : std::uint8_t { Board, Counter, Nobody };
+
+void PrintTo(TTaker taker, std::ostream *out) {
+    *out << (taker == TTaker::Board     ? "the board"
+             : taker == TTaker::Counter ? "the counter"
+                                        : "nobody");
+}
+
+struct TMouseStep {
+    bool press; // else a release
+    Qt::MouseButton button;
+    TAt at;
+    TTaker taker; // of a press
+};
+
+struct TRouteCase {
+    const char *name;
+    bool play; // the board enabled
+    std::vector<TMouseStep> steps;
+};
+
+TMouseStep Down(Qt::MouseButton button, TAt at, TTaker taker) {
+    return {true, button, at, taker};
+}
+
+TMouseStep Up(Qt::MouseButton button, TAt at) {
+    return {false, button, at, TTaker::Nobody};
+}
+
+constexpr auto L = Qt::LeftButton, R = Qt::RightButton, M = Qt::MiddleButton;
+constexpr auto OnBoard = TAt::Board, OnCounter = TAt::Counter;
+
+const TRouteCase RouteCases[] = {
+    {"ALeftPressOnTheBoardKeepsEveryPress",
+     true,
+     {Down(L, OnBoard, TTaker::Board), Down(R, OnCounter, TTaker::Board), Up(R, OnCounter),
+      Down(M, OnCounter, TTaker::Board), Up(M, OnCounter), Up(L, OnBoard)}},
+    {"AfterARightPressOffTheBoardPressesGoToTheControl",
+     true,
+     {Down(R, OnBoard, TTaker::Board), Down(L, OnCounter, TTaker::Counter), Up(L, OnCounter),
+      Down(M, OnCounter, TTaker::Counter), Up(M, OnCounter), Down(M, OnBoard, TTaker::Board),
+      Up(M, OnBoard), Up(R, OnBoard)}},
+    {"AfterAMiddlePressLikewise",
+     true,
+     {Down(M, OnBoard, TTaker::Board), Down(R, OnCounter, TTaker::Counter), Up(R, OnCounter),
+      Up(M, OnBoard)}},
+    {"ALeftPressOnTheBoardAfterAnotherButtonKeepsTheMouseFromThere",
+     true,
+     {Down(R, OnBoard, TTaker::Board), Down(L, OnBoard, TTaker::Board),
+      Down(M, OnCounter, TTaker::Board), Up(M, OnCounter), Up(L, OnBoard), Up(R, OnBoard)}},
+    {"AControlKeepsThePressesUntilTheReleaseOfItsButton",
+     true,
+     {Down(R, OnBoard, TTaker::Board), Down(M, OnCounter, TTaker::Counter),
+      Down(L, OnCounter, TTaker::Counter), Up(L, OnCounter), Up(M, OnCounter), Up(R, OnBoard)}},
+    {"ALeftPressOnTheBoardTakesTheMouseFromAControl",
+     true,
+     {Down(R, OnBoard, TTaker::Board), Down(M, OnCounter, TTaker::Counter),
+      Down(L, OnBoard, TTaker::Board), Up(M, OnCounter), Up(L, OnBoard), Up(R, OnBoard)}},
+    {"OnTheDisabledBoardNoPressKeepsTheMouse",
+     false,
+     {Down(L, OnBoard, TTaker::Nobody), Down(R, OnCounter, TTaker::Counter), Up(R, OnCounter),
+      Up(L, OnBoard), Down(R, OnBoard, TTaker::Nobody), Down(L, OnBoard, TTaker::Nobody),
+      Down(M, OnCounter, TTaker::Counter), Up(M, OnCounter), Up(L, OnBoard), Up(R, OnBoard)}},
+};
+
+// Counts the presses that reach a widget.
+class TPressCount : public QObject {
+public:
+    explicit TPressCount(QWidget &widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        count += event->type() == QEvent::MouseButtonPress ||
+                 event->type() == QEvent::MouseButtonDblClick;
+        return false;
+    }
+};
+
+TEST_F(Game, EachPressOfAGrabGoesWhereTheRouteSays) {
+    QWindow *handle = form.windowHandle();
+    const QPoint board = form.ImageBamen->mapTo(&form, QPoint(19 * 17 + 8, 10 * 17 + 8));
+    const QPoint counter = form.LabelAru->mapTo(&form, form.LabelAru->rect().center());
+    QSignalSpy boardTook(form.ImageBamen, &TImage::MouseDown);
+    TPressCount counterTook(*form.LabelAru);
+    for (const bool play : {true, false}) {
+        if (!play) {
+            TBoxCloser closer;
+            form.ButtonEnd->click();
+            ASSERT_EQ(window.Phase(), TPhase::Setup);
+        }
+        for (const TRouteCase &row : RouteCases) {
+            if (row.play != play)
+                continue;
+            SCOPED_TRACE(row.name);
+            for (std::size_t step = 0; step < row.steps.size(); ++step) {
+                const TMouseStep &at = row.steps[step];
+                const QPoint where = at.at == TAt::Board ? board : counter;
+                if (!at.press) {
+                    QTest::mouseRelease(handle, at.button, {}, where);
+                    continue;
+                }
+                const auto boardBefore = boardTook.count();
+                const int counterBefore = counterTook.count;
+                QTest::mousePress(handle, at.button, {}, where);
+                const TTaker taker = boardTook.count() > boardBefore     ? TTaker::Board
+                                     : counterTook.count > counterBefore ? TTaker::Counter
+                                                                         : TTaker::Nobody;
+                EXPECT_EQ(taker, at.taker) << "the press at step " << step;
+            }
+        }
+    }
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
 }
 
 TEST_F(Game, PressesOutsideTheImageWhileTheLeftButtonIsHeldAreIgnored) {
@@ -260,7 +415,7 @@ TEST_F(Game, PressesOutsideTheImageWhileTheLeftButtonIsHeldAreIgnored) {
     EXPECT_FALSE(closer.Closed()) << closer.Closed()->text.toStdString();
     EXPECT_EQ(window.Shown(), before);
     EXPECT_EQ(window.Counters(), counters);
-    EXPECT_EQ(window.Phase(), "1000");
+    EXPECT_EQ(window.Phase(), TPhase::Play);
     EXPECT_EQ(RandomState, state);
 }
 

@@ -190,7 +190,7 @@ TEST_F(Keyboard, InPlayTheFocusStaysOffTheControlsAfterTheWindowIsActivatedAgain
     Type(form.windowHandle(), {Space, Return});
     EXPECT_FALSE(closer.Closed());
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(window.Phase(), "1000");
+    EXPECT_EQ(window.Phase(), TPhase::Play);
     // Tab brings the focus back to a control.
     Type(form.windowHandle(), {Tab});
     EXPECT_NE(Focused(), &form);
@@ -217,7 +217,7 @@ TEST_F(Keyboard, AfterTheEndBoxEnterAndSpaceDoNothing) {
 // box and does nothing to the window; after OK the window shows the loss and the setup phase.
 TEST_F(Keyboard, KeysTypedWhileTheEndBoxIsOpenDoNothingToTheWindow) {
     Type(form.windowHandle(), {AltB});
-    ASSERT_EQ(window.Phase(), "1000");
+    ASSERT_EQ(window.Phase(), TPhase::Play);
     const std::uint32_t state = RandomState;
     TBoxCloser closer([&](QMessageBox &box) {
         Type(box.windowHandle(), {AltB, AltS, AltX, Tab});
@@ -226,7 +226,7 @@ TEST_F(Keyboard, KeysTypedWhileTheEndBoxIsOpenDoNothingToTheWindow) {
     });
     Type(form.windowHandle(), {AltE});
     ASSERT_TRUE(closer.Closed());
-    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
     EXPECT_EQ(RandomState, state);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(StageShown(), TBoardStage::Revealed);

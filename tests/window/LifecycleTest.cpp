@@ -73,7 +73,7 @@ TEST_F(Lifecycle, TheStateTableRowByRow) {
     EXPECT_EQ(AreaRows, 19);
     ExpectBoardShows(window, Shows::Revealed);
     EXPECT_EQ(window.Counters(), "//");
-    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
 
     // Another size: a fresh layout in the new area, revealed; the counters unchanged.
     std::string layout = Layout();
@@ -82,7 +82,7 @@ TEST_F(Lifecycle, TheStateTableRowByRow) {
     EXPECT_NE(Layout(), layout);
     ExpectBoardShows(window, Shows::Revealed);
     EXPECT_EQ(window.Counters(), "//");
-    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
 
     // The size already selected: nothing at all.
     layout = Layout();
@@ -97,7 +97,7 @@ TEST_F(Lifecycle, TheStateTableRowByRow) {
     EXPECT_NE(Layout(), layout);
     ExpectBoardShows(window, Shows::Covered);
     EXPECT_EQ(window.Counters(), StartCounters());
-    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
 
     // Start: the same layout and picture, the same counters; only the phase changes.
     layout = Layout();
@@ -107,7 +107,7 @@ TEST_F(Lifecycle, TheStateTableRowByRow) {
     EXPECT_EQ(Layout(), layout);
     EXPECT_EQ(window.Shown(), prepared);
     EXPECT_EQ(window.Counters(), prepCounters);
-    EXPECT_EQ(window.Phase(), "1000");
+    EXPECT_EQ(window.Phase(), TPhase::Play);
 
     // A press on the board: the cell opens and the counters follow.
     int row = AreaTop, column = AreaLeft;
@@ -116,7 +116,7 @@ TEST_F(Lifecycle, TheStateTableRowByRow) {
     window.Press(row, column, Qt::LeftButton);
     EXPECT_NE(Board[row][column].State, stHidden);
     EXPECT_EQ(window.Counters(), QString("%1/%2/%1").arg(MineTotal).arg(SafeLeft));
-    EXPECT_EQ(window.Phase(), "1000");
+    EXPECT_EQ(window.Phase(), TPhase::Play);
 
     // Give up: the layout stays, the covered cells shown as lost, counters unchanged.
     const QString counters = window.Counters();
@@ -126,14 +126,14 @@ TEST_F(Lifecycle, TheStateTableRowByRow) {
     EXPECT_EQ(Layout(), layout);
     ExpectBoardShows(window, Shows::Lost);
     EXPECT_EQ(window.Counters(), counters);
-    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
 
     // Start again: the same layout replayed, covered anew, counters reset.
     EXPECT_FALSE(Click(form.ButtonBegin));
     EXPECT_EQ(Layout(), layout);
     EXPECT_EQ(window.Shown(), prepared);
     EXPECT_EQ(window.Counters(), prepCounters);
-    EXPECT_EQ(window.Phase(), "1000");
+    EXPECT_EQ(window.Phase(), TPhase::Play);
     ASSERT_TRUE(Click(form.ButtonEnd));
 
     // A size change after a game keeps the labels at what the game left.
@@ -155,7 +155,7 @@ TEST_F(Lifecycle, GivingUpStraightAfterStartUpChangesNoCell) {
     EXPECT_EQ(box->title, "ゾボ");
     EXPECT_EQ(window.Shown(), before);
     EXPECT_EQ(window.Counters(), "//");
-    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
 }
 
 TEST_F(Lifecycle, GivingUpAfterANewLayoutRevealsItAsLost) {
@@ -163,7 +163,7 @@ TEST_F(Lifecycle, GivingUpAfterANewLayoutRevealsItAsLost) {
     const auto box = Click(form.ButtonEnd);
     ASSERT_TRUE(box);
     ExpectBoardShows(window, Shows::Lost);
-    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
 }
 
 TEST_F(Lifecycle, ButtonSetTwiceGivesTwoFreshLayouts) {
@@ -227,7 +227,7 @@ TEST_F(Keys, InTheSetupPhaseEveryAcceleratorActs) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return RandomState != state; }));
     ExpectBoardShows(window, Shows::Covered);
     Alt(Qt::Key_B);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Phase() == "1000"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Phase() == TPhase::Play; }));
 }
 
 TEST_F(Keys, InThePlayPhaseOnlyEndAndExitAct) {
@@ -240,12 +240,12 @@ TEST_F(Keys, InThePlayPhaseOnlyEndAndExitAct) {
     EXPECT_EQ(RandomState, state);
     EXPECT_EQ(window.Shown(), board);
     EXPECT_EQ(form.ItemIndex(), 2);
-    EXPECT_EQ(window.Phase(), "1000");
+    EXPECT_EQ(window.Phase(), TPhase::Play);
 
     TBoxCloser closer;
     Alt(Qt::Key_E);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closer.Closed().has_value(); }));
-    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
     Click(form.ButtonBegin);
     // The platform gives the activation back after the box; offscreen, the test does.
     QApplication::setActiveWindow(&form);

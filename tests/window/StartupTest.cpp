@@ -117,7 +117,7 @@ TEST_F(Startup, FontsFallBackToInstalledJapaneseFaces) {
 }
 
 TEST_F(Startup, SetupPhaseWithTheFocusOnExit) {
-    EXPECT_EQ(window.Phase(), "0111");
+    EXPECT_EQ(window.Phase(), TPhase::Setup);
     EXPECT_TRUE(form.ButtonEnd->isEnabled());
     EXPECT_TRUE(form.ButtonExit->isEnabled());
     QApplication::setActiveWindow(&form);
@@ -192,7 +192,7 @@ TEST_F(Startup, AnErrorWhileAnEventIsDeliveredIsShownInATitledBoxAndPlayGoesOn) 
     EXPECT_EQ(closer.Closed()->text, "範囲チェックエラー");
     // The window is still there and works.
     form.ButtonBegin->click();
-    EXPECT_EQ(window.Phase(), "1000");
+    EXPECT_EQ(window.Phase(), TPhase::Play);
 }
 
 } // namespace

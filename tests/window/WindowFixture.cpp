@@ -73,8 +73,6 @@ QString TWindow::Counters() const {
            window->LabelArudarou->text();
 }
 
-QString TWindow::Phase() const {
-    auto on = [](const QWidget *w) { return w->isEnabled() ? QStringLiteral("1") : "0"; };
-    return on(window->ImageBamen) + on(window->RadioGroupSize) + on(window->ButtonSet) +
-           on(window->ButtonBegin);
+std::optional<TPhase> TWindow::Phase() const {
+    return PhaseOf([&](TControl control) { return window->Control(control)->isEnabled(); });
 }

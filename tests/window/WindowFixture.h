@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Board.h"
+#include "Phase.h"
 #include "TImage.h"
 #include "VorbikU.h"
 
@@ -13,6 +14,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
+
+// Test messages name a phase by its name.
+inline void PrintTo(TPhase phase, std::ostream *out) {
+    *out << PhaseName(phase);
+}
 
 // What a closed message box said.
 struct TClosedBox {
@@ -52,8 +59,8 @@ public:
     std::string ShownPicture();
     // Counter captions as shown.
     QString Counters() const;
-    // Which of the four phase controls are enabled: board, size, new layout, start.
-    QString Phase() const;
+    // The phase whose controls are enabled as the window's are, none if no phase matches.
+    std::optional<TPhase> Phase() const;
 
 private:
     std::unique_ptr<TFormVorbik> window;

@@ -1,0 +1,79 @@
+// The window's keyboard rules, an event filter on its buttons and size items.
+#include "Keyboard.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QKeyEvent>
+
+namespace {
+
+class TKeyboardRules : public QObject {
+public:
+    TKeyboardRules(QButtonGroup &group, std::initializer_list<QAbstractButton *> buttons)
+        : QObject(&group), sizeItems(group) {
+        for (QAbstractButton *button : buttons)
+            button->installEventFilter(this);
+        for (QAbstractButton *item : sizeItems.buttons())
+            item->installEventFilter(this);
+        UpdateSizeTabStop();
+        // Connected before the window's handler of the size choice, so the tab stop has moved
+        // by the time the handler runs.
+        connect(&sizeItems, &QButtonGroup::idToggled, this, [this] { UpdateSizeTabStop(); });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button)
+            return false;
+        if (event->type() == QEvent::Shortcut &&
+            !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+            // Qt animates the click and runs it a tenth of a second later, dropping a second
+            // press meanwhile; the handler runs at once instead, before the next input.
+            button->click();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && sizeItems.id(button) >= 0)
+            return ArrowKey(*button, static_cast<QKeyEvent *>(event)->key());
+        return false;
+    }
+
+private:
+    // Only the selected item takes the focus from Tab.
+    void UpdateSizeTabStop() {
+        for (QAbstractButton *item : sizeItems.buttons())
+            item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+
+    // An arrow key moves to the neighbouring item, round from either end to the other, and
+    // selects it; other keys go on to the item.
+    bool ArrowKey(QAbstractButton &item, int key) {
+        int step = 0;
+        switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        default:
+            return false;
+        }
+        const int count = static_cast<int>(sizeItems.buttons().size());
+        if (QAbstractButton *next =
+                sizeItems.button((sizeItems.id(&item) + step + count) % count)) {
+            next->setFocus(Qt::TabFocusReason);
+            next->click();
+        }
+        return true;
+    }
+
+    QButtonGroup &sizeItems;
+};
+
+} // namespace
+
+void KeepKeyboardRules(QButtonGroup &sizeItems, std::initializer_list<QAbstractButton *> buttons) {
+    new TKeyboardRules(sizeItems, buttons);
+}

@@ -1,0 +1,63 @@
+// The program's side of the board operations' outward calls (board/Screen.h): each reaches the
+// window through FormVorbik. With no window (none made yet, or gone) there is nothing to show
+// them on.
+#include "Screen.h"
+
+#include "Application.h"
+#include "Board.h"
+#include "Phase.h"
+#include "VorbikU.h"
+
+#include <QMessageBox>
+
+void DrawCell(std::uint8_t row, std::uint8_t column) {
+    if (FormVorbik)
+        FormVorbik->ImageBamen->DrawCell(row, column);
+}
+
+void DrawBoard() {
+    if (FormVorbik)
+        FormVorbik->ImageBamen->DrawBoard();
+}
+
+void ShowCounts() {
+    if (FormVorbik)
+        FormVorbik->SetCounters(QString::number(MinesLeft), QString::number(SafeLeft),
+                                QString::number(MarksLeft));
+}
+
+void ShowMessage(std::string_view text) {
+    const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (FormVorbik)
+        ShowInBox(FormVorbik->EndBox(), shown);
+    else
+        ShowTitledMessage(shown);
+}
+
+namespace {
+
+// Sets the switched controls as the phase table says, in its order. A focused control that is
+// disabled leaves no other control focused: the focus rests on the window itself until Tab or a
+// click moves it.
+void SwitchPhase(TPhase phase) {
+    if (!FormVorbik)
+        return;
+    TFormVorbik &form = *FormVorbik;
+    if (QWidget *focused = form.focusWidget())
+        for (TControl control : SwitchedControls)
+            if (!Enables(phase, control) &&
+                (focused == form.Control(control) || form.Control(control)->isAncestorOf(focused)))
+                form.setFocus(Qt::OtherFocusReason);
+    for (TControl control : SwitchedControls)
+        form.Control(control)->setEnabled(Enables(phase, control));
+}
+
+} // namespace
+
+void EnterSetupPhase() {
+    SwitchPhase(TPhase::Setup);
+}
+
+void EnterPlayPhase() {
+    SwitchPhase(TPhase::Play);
+}
