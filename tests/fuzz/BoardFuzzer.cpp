@@ -24,9 +24,10 @@
 //
 // The corpus kept beside this file (corpus/) holds a few seeds: giving up at once; a start with
 // a sweep of left presses along the centre row; the small size with a start and a win by left
-// presses on every mine-free cell; the same layout won by right presses on every mine; a game
-// of mixed presses with every button, also outside the image. The input of every crash found
-// is added there as a regression case.
+// presses on every mine-free cell; the same layout won by right presses on every mine; the
+// same layout with its marks spent, one of them on a mine-free cell, then right and middle
+// presses that do nothing and a win by left presses; a game of mixed presses with every button,
+// also outside the image. The input of every crash found is added there as a regression case.
 #include "Board.h"
 #include "BoardInvariants.h"
 #include "Handlers.h"
