@@ -185,11 +185,14 @@ TEST_F(EndToEnd, ThePlayersWayThroughAGameOnTheRealProgram) {
     SetNewLayout();
     Accelerator(XK_s);
     ExpectBoardShown("after Alt+S");
-    const std::vector<std::uint32_t> before = Pixels();
+    // Two clicks on it, the second on a hidden mine, then Alt+S once more: the program takes its
+    // input in order, so the next layout shown means the clicks have been handled. Had the board
+    // taken them, the loss message would be open and would keep Alt+S from the window.
     LeftClick(HiddenCell(false));
     LeftClick(HiddenCell(true));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(Pixels() == before) << "the board reacted to a click in the setup phase";
+    SetNewLayout();
+    Accelerator(XK_s);
+    ExpectBoardShown("after two clicks in the setup phase and Alt+S");
     EXPECT_TRUE(OtherWindows().empty()) << "a message box after a click in the setup phase";
 
     // Alt+X ends the program at once, with exit code 0 and nothing printed.

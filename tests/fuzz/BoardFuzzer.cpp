@@ -24,9 +24,10 @@
 //
 // The corpus kept beside this file (corpus/) holds a few seeds: giving up at once; a start with
 // a sweep of left presses along the centre row; the small size with a start and a win by left
-// presses on every mine-free cell; the same layout won by right presses on every mine; a game
-// of mixed presses with every button, also outside the image. The input of every crash found
-// is added there as a regression case.
+// presses on every mine-free cell; the same layout won by right presses on every mine; the
+// same layout with its marks spent, one of them on a mine-free cell, then right and middle
+// presses that do nothing and a win by left presses; a game of mixed presses with every button,
+// also outside the image. The input of every crash found is added there as a regression case.
 #include "Board.h"
 #include "BoardInvariants.h"
 #include "Handlers.h"
@@ -54,10 +55,13 @@ bool LastMessageWon = false;    // which end text was shown last
 unsigned long long Actions = 0; // actions played over the whole run
 
 // What the stand-in counts itself within a game, from the cells the moves draw: the cells of
-// each kind still hidden, the marks left, and which cells have left the hidden state.
+// each kind still hidden, the marks left, and which cells have left the hidden state; also
+// whether the game's start is still to be drawn, and the cell drawn last.
 struct TShadow {
     int hiddenMines = 0, hiddenSafe = 0, marksLeft = 0;
     bool drawnSinceCounts = false;
+    bool startPending = false;
+    int lastRow = -1, lastColumn = -1;
     std::array<std::array<bool, BoardCols>, BoardRows> opened{};
 } Shadow;
 
@@ -127,15 +131,31 @@ void DrawCell(std::uint8_t row, std::uint8_t column) {
         break;
     case stMineMarked:
     case stWrongMark:
+        if (Shadow.marksLeft == 0)
+            Broken("a cell marked with no marks left" + at());
         --(cell.Mine ? Shadow.hiddenMines : Shadow.hiddenSafe);
         --Shadow.marksLeft;
         break;
     }
     Shadow.opened[row][column] = true;
+    Shadow.lastRow = row;
+    Shadow.lastColumn = column;
     Shadow.drawnSinceCounts = true;
 }
 
-void DrawBoard() {}
+void DrawBoard() {
+    // Both handlers that start a game draw the board right after StartGame: the start has opened
+    // the centre's cascade, the centre itself drawn last.
+    if (!Shadow.startPending)
+        return;
+    Shadow.startPending = false;
+    const std::string broken = CheckStartOpening();
+    if (!broken.empty())
+        Broken(broken);
+    if (Shadow.lastRow != CenterRow || Shadow.lastColumn != CenterCol)
+        Broken("the start drew (" + std::to_string(Shadow.lastRow) + ", " +
+               std::to_string(Shadow.lastColumn) + ") last, not the centre");
+}
 
 void ShowCounts() {
     if (!Shadow.drawnSinceCounts) {
@@ -148,6 +168,7 @@ void ShowCounts() {
             for (int column = AreaLeft; column <= AreaRight; ++column)
                 ++(Board[row][column].Mine ? Shadow.hiddenMines : Shadow.hiddenSafe);
         Shadow.marksLeft = MineTotal;
+        Shadow.startPending = true;
     }
     // Within a move, after a drawn cell. A cascade draws its cells after their own cascades, so
     // the cells it has opened but not drawn yet are mine-free: SafeLeft may lag behind what the

@@ -2,6 +2,9 @@
 # corpus, then new ones, saved in a fresh working folder (never in the kept corpus). A crash
 # leaves its input in the working folder as crash-*; copy it into the corpus as a regression case.
 #   cmake -DFUZZER=... -DCORPUS=... -DWORK=... -DSECONDS=... -P RunFuzzer.cmake
+#
+# libFuzzer's length control keeps its inputs short for a long while (under 600 bytes in ten
+# minutes), and whole games take long inputs: the run goes without it, up to 4096 bytes an input.
 if(NOT FUZZER)
     message(FATAL_ERROR "The fuzz test needs clang++ with libFuzzer: install the Debian packages "
                         "clang and libclang-rt-14-dev (scripts/test installs them)")
@@ -9,9 +12,20 @@ endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus)
 execute_process(
-    COMMAND ${FUZZER} -seed=1 -max_total_time=${SECONDS} -max_len=4096 -print_final_stats=1
-            -artifact_prefix=${WORK}/ ${WORK}/corpus ${CORPUS}
+    COMMAND ${FUZZER} -seed=1 -max_total_time=${SECONDS} -max_len=4096 -len_control=0
+            -print_final_stats=1 -artifact_prefix=${WORK}/ ${WORK}/corpus ${CORPUS}
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "The fuzzer failed (${result}); its input is in ${WORK}")
 endif()
+
+# The longest input the run kept, beside libFuzzer's own figures.
+file(GLOB kept ${WORK}/corpus/*)
+set(longest 0)
+foreach(input IN LISTS kept)
+    file(SIZE ${input} size)
+    if(size GREATER longest)
+        set(longest ${size})
+    endif()
+endforeach()
+message(STATUS "The longest input kept: ${longest} bytes")

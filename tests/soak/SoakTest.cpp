@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int Actions = 4000;
+constexpr int Actions = 12000;
 constexpr int PictureEvery = 100; // actions between two comparisons of the picture
 
 enum TAction { RandomPress, KnowingPress, HeldLeftThenOther, ControlClick, AcceleratorKey };
@@ -158,6 +158,7 @@ TEST_F(Soak, ThousandsOfActionsKeepTheModelTheLabelsAndThePhaseTrue) {
         const std::optional<TPhase> phase = window.Phase();
         const QString labels = window.Counters();
         const int rows = AreaRows;
+        const std::uint32_t randomState = RandomState;
         if (phase == play && previousPhase != play) // a game has just begun
             knowingGame = Below(3) == 0;
         previousPhase = phase;
@@ -183,6 +184,12 @@ TEST_F(Soak, ThousandsOfActionsKeepTheModelTheLabelsAndThePhaseTrue) {
         const TBoardStage stage = StageShown();
         const std::string board = CheckBoard(stage);
         ASSERT_EQ(board, "");
+        // A game just begun, or a fresh layout shown as its game will start: the board as
+        // StartGame left it.
+        const bool begun = phase != play && window.Phase() == play;
+        if (begun || (RandomState != randomState && stage == TBoardStage::Game)) {
+            ASSERT_EQ(CheckStartOpening(), "") << (begun ? "a game begun" : "a fresh layout");
+        }
         if (window.Phase() == play) {
             // A game in play has a mine left to find and none hit.
             EXPECT_GT(MinesLeft, 0);

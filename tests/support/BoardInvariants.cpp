@@ -3,6 +3,8 @@
 
 #include <array>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -132,6 +134,11 @@ std::string CheckBoard(TBoardStage stage, bool settled) {
 
     switch (stage) {
     case TBoardStage::Game:
+        // One right click per mine: marks on mines and on mine-free cells together never pass
+        // MineTotal.
+        if (marksSpent > MineTotal)
+            report.Fail(marksSpent, " cells marked (", count[1][stMineMarked], " mines, ",
+                        count[0][stWrongMark], " wrongly) with only ", MineTotal, " marks");
         if (MinesLeft != hiddenMines || SafeLeft != hiddenSafe ||
             MarksLeft != MineTotal - marksSpent)
             report.Fail("counters (MinesLeft ", MinesLeft, ", SafeLeft ", SafeLeft, ", MarksLeft ",
@@ -153,6 +160,36 @@ std::string CheckBoard(TBoardStage stage, bool settled) {
             report.Fail(hiddenMines + hiddenSafe, " cells still hidden after the reveal");
         break;
     }
+    return report.Text();
+}
+
+std::string CheckStartOpening() {
+    TReport report;
+    if (!InArea(CenterRow, CenterCol) || Board[CenterRow][CenterCol].State != stOpened)
+        report.Fail("the centre cell (", int{CenterRow}, ", ", int{CenterCol},
+                    ") is not opened after the start");
+    // The cascade from the centre, as a flood over the layout: every mine-free area cell reached
+    // opens, and the cells with no mine around them pass the flood on to their neighbours.
+    std::array<std::array<bool, BoardCols>, BoardRows> cascade{};
+    std::vector<std::pair<int, int>> pending{{CenterRow, CenterCol}};
+    while (!pending.empty()) {
+        const auto [row, column] = pending.back();
+        pending.pop_back();
+        if (!InArea(row, column) || cascade[row][column] || Board[row][column].Mine)
+            continue;
+        cascade[row][column] = true;
+        if (Board[row][column].Adjacent == 0)
+            ForEachInBlock(row, column, [&](int r, int c) { pending.emplace_back(r, c); });
+    }
+    ForEachAreaCell([&](int row, int column) {
+        const TCellState state = Board[row][column].State;
+        if (cascade[row][column] && state != stOpened)
+            report.Fail("cell (", row, ", ", column, ") of the centre's cascade is in state ",
+                        int{state}, " after the start, not stOpened");
+        else if (!cascade[row][column] && state != stHidden)
+            report.Fail("cell (", row, ", ", column, ") outside the centre's cascade is in state ",
+                        int{state}, " after the start, not stHidden");
+    });
     return report.Text();
 }
 

@@ -31,6 +31,11 @@ std::string CheckLayoutKept(const TBoard &kept);
 // no mine around it then has no hidden neighbour left.
 std::string CheckBoard(TBoardStage stage, bool settled = true);
 
+// The first broken invariant of the board as StartGame leaves it, or an empty string: the centre
+// cell is opened, and the cells that have left the hidden state are exactly the centre's cascade
+// (worked out here from the layout alone), all of them stOpened.
+std::string CheckStartOpening();
+
 // The stage that the grid shows: Game while a cell of the area is hidden, else Revealed.
 TBoardStage StageShown();
 

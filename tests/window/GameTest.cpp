@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include <optional>
 #include <vector>
@@ -214,19 +213,17 @@ TEST_F(Game, TheEndBoxShowsABlankLineAboveAndBelowTheWord) {
     // Read the box while it is open, then close it.
     QStringList lines;
     int labelHeight = 0, lineHeight = 0;
-    QTimer::singleShot(50, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-        EXPECT_EQ(box->buttons().size(), 1);
-        auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+    TBoxCloser closer([&](QMessageBox &box) {
+        EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
+        EXPECT_EQ(box.buttons().size(), 1);
+        auto *label = box.findChild<QLabel *>("qt_msgbox_label");
         ASSERT_NE(label, nullptr);
         lines = label->text().split('\n');
         labelHeight = label->sizeHint().height();
         lineHeight = label->fontMetrics().lineSpacing();
-        box->button(QMessageBox::Ok)->click();
     });
     form.ButtonEnd->click();
+    ASSERT_TRUE(closer.Closed().has_value());
     EXPECT_EQ(lines, (QStringList{"", "\u3000\u3000残念でした\u3000\u3000", ""}));
     EXPECT_GE(labelHeight, 3 * lineHeight - 2);
 }

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -37,19 +36,17 @@ TEST(EndMessage, OnePlainOkButtonUnderAStyleWithButtonIcons) {
     TWindow window;
     for (int ending = 0; ending < 2; ++ending) {
         TSeenBox seen;
-        QTimer::singleShot(20, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            seen = {box->windowTitle(),
-                    box->text(),
-                    box->textFormat(),
-                    box->icon(),
-                    static_cast<int>(box->buttons().size()),
-                    !box->button(QMessageBox::Ok)->icon().isNull(),
-                    box->isModal()};
-            box->button(QMessageBox::Ok)->click();
+        TBoxCloser closer([&](QMessageBox &box) {
+            seen = {box.windowTitle(),
+                    box.text(),
+                    box.textFormat(),
+                    box.icon(),
+                    static_cast<int>(box.buttons().size()),
+                    !box.button(QMessageBox::Ok)->icon().isNull(),
+                    box.isModal()};
         });
         window.form().ButtonEndClick();
+        ASSERT_TRUE(closer.Closed().has_value()) << "ending " << ending;
         EXPECT_EQ(seen.title, "ゾボ");
         EXPECT_EQ(seen.text, "\n\u3000\u3000残念でした\u3000\u3000\n");
         EXPECT_EQ(seen.format, Qt::PlainText);
