@@ -2,7 +2,9 @@
 #include "Application.h"
 #include "Display.h"
 #include "Logging.h"
+#include "Platform.h"
 #include "Surroundings.h"
+#include "Termination.h"
 #include "VorbikU.h"
 
 #include <QIcon>
@@ -33,6 +35,7 @@ QIcon WindowIcon() {
 
 int main(int argc, char *argv[]) {
     QuietQtMessages();
+    ChoosePlatform();
     // Until the application object stands, a display that cannot be opened is said in one line.
     std::optional<TStartReport> startReport(std::in_place);
     TApplication Application(argc, argv);
@@ -41,11 +44,12 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(VORBIK_APP_ID));
     Application.setWindowIcon(WindowIcon());
     // A display the game cannot draw at ends it before the first window is made.
-    if (!ColourDepthSupported())
+    if (!ScreenFound() || !ColourDepthSupported())
         return 1;
     InstallFontSubstitutes();
     CheckJapaneseFaces();
     TFormVorbik form;
     form.show();
+    QuitOnTermination();
     return RunEventLoop();
 }
