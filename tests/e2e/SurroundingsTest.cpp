@@ -165,37 +165,68 @@ TEST_F(Surroundings, AKilledServerEndsTheGameWithOneLine) {
     ExpectOneLineSaying(err.Text(), {"display", "\"" + display + "\"", "lost"});
 }
 
+struct TDepthCase {
+    const char *name;
+    const char *screen;
+    bool runs;
+};
+
+std::ostream &operator<<(std::ostream &out, const TDepthCase &depth) {
+    return out << depth.name;
+}
+
+class ColourDepth : public Surroundings, public ::testing::WithParamInterface<TDepthCase> {};
+
 // At a colour depth of 8 bits, which Qt cannot paint windows at, the game says so and exits with
-// code 1 before it shows a window.
-TEST_F(Surroundings, AnEightBitDisplayIsRefusedInOneLine) {
-    StartServer("1024x768x8");
+// code 1 before it shows a window; at 15 bits and more it runs and says nothing.
+TEST_P(ColourDepth, RefusedInOneLineBelowFifteenBits) {
+    StartServer(GetParam().screen);
     if (HasFatalFailure())
         return;
     StartGame(GameEnvironment());
+    if (GetParam().runs) {
+        ASSERT_TRUE(WindowShown()) << "the game ended: " << Describe(*vorbik->Ended()) << "\n"
+                                   << err.Text();
+        CloseAndExpectACleanExit();
+        EXPECT_EQ(err.Text(), "");
+        return;
+    }
     EXPECT_FALSE(WindowShown());
     ASSERT_TRUE(vorbik->Ended().has_value());
     ExpectExitCode(*vorbik->Ended(), 1);
     ExpectOneLineSaying(err.Text(), {"colour depth", "8 bits"});
 }
 
-// A font configuration of its own for the game: the folders given and nothing else.
+INSTANTIATE_TEST_SUITE_P(Depths, ColourDepth,
+                         ::testing::Values(TDepthCase{"EightBits", "1024x768x8", false},
+                                           TDepthCase{"FifteenBits", "1024x768x15", true},
+                                           TDepthCase{"SixteenBits", "1024x768x16", true}),
+                         [](const ::testing::TestParamInfo<TDepthCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// A font configuration of its own for the game: the folders and font files given and nothing
+// else (the files are linked into one folder of the configuration's own).
 class TFontConfiguration {
 public:
-    explicit TFontConfiguration(const std::vector<std::string> &folders) {
+    explicit TFontConfiguration(const std::vector<std::string> &places) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "vorbik-fonts-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             return;
         root = pattern;
+        std::filesystem::create_directory(root / "files");
         std::ofstream file(root / "fonts.conf");
         file << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
                 "\"urn:fontconfig:fonts.dtd\">\n"
-             << "<fontconfig>\n";
-        for (const std::string &folder : folders)
-            file << "  <dir>" << (folder.empty() ? (root / "empty").string() : folder)
-                 << "</dir>\n";
+             << "<fontconfig>\n  <dir>" << (root / "files").string() << "</dir>\n";
+        for (const std::string &place : places)
+            if (std::filesystem::is_directory(place))
+                file << "  <dir>" << place << "</dir>\n";
+            else
+                std::filesystem::create_symlink(place, root / "files" /
+                                                           std::filesystem::path(place).filename());
         file << "  <cachedir>" << (root / "cache").string() << "</cachedir>\n</fontconfig>\n";
-        std::filesystem::create_directory(root / "empty");
     }
     ~TFontConfiguration() {
         std::error_code ignored;
@@ -210,33 +241,46 @@ private:
 
 struct TFontsCase {
     const char *name;
-    std::vector<std::string> folders; // an empty name stands for an empty folder
+    std::vector<std::string> places; // folders and font files; none at all for no font
+    bool saysLine;
 };
 
 std::ostream &operator<<(std::ostream &out, const TFontsCase &fonts) {
     return out << fonts.name;
 }
 
-class NoJapaneseFace : public Surroundings, public ::testing::WithParamInterface<TFontsCase> {};
+class JapaneseFaces : public Surroundings, public ::testing::WithParamInterface<TFontsCase> {};
 
-// With none of the Japanese faces installed, the game names the packages to install in one line
-// and runs all the same.
-TEST_P(NoJapaneseFace, OneLineNamingThePackagesAndTheGameRuns) {
+// With none of the Japanese faces installed, the game names the packages to install in one line;
+// one of them is enough to say nothing. It runs all the same.
+TEST_P(JapaneseFaces, OneLineNamingThePackagesOnlyWhenNoneIsInstalled) {
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
-    const TFontConfiguration fonts(GetParam().folders);
+    for (const std::string &place : GetParam().places)
+        ASSERT_TRUE(std::filesystem::exists(place))
+            << place << " is missing: install the Debian packages fonts-ipafont-gothic, "
+            << "fonts-ipafont-mincho and fonts-dejavu-core (scripts/test installs them)";
+    const TFontConfiguration fonts(GetParam().places);
     StartGame(GameEnvironment({"FONTCONFIG_FILE=" + fonts.File()}));
     ASSERT_TRUE(WindowShown()) << "the game ended: " << Describe(*vorbik->Ended()) << "\n"
                                << err.Text();
     CloseAndExpectACleanExit();
-    ExpectOneLineSaying(err.Text(), {"fonts-ipafont-gothic", "fonts-ipafont-mincho"});
+    if (GetParam().saysLine)
+        ExpectOneLineSaying(err.Text(), {"fonts-ipafont-gothic", "fonts-ipafont-mincho"});
+    else
+        EXPECT_EQ(err.Text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, NoJapaneseFace,
-                         ::testing::Values(TFontsCase{"OnlyDejaVu",
-                                                      {"/usr/share/fonts/truetype/dejavu"}},
-                                           TFontsCase{"NoFontAtAll", {""}}),
+constexpr const char *DejaVu = "/usr/share/fonts/truetype/dejavu";
+constexpr const char *IPAGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+constexpr const char *IPAMincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+
+INSTANTIATE_TEST_SUITE_P(Fonts, JapaneseFaces,
+                         ::testing::Values(TFontsCase{"OnlyDejaVu", {DejaVu}, true},
+                                           TFontsCase{"NoFontAtAll", {}, true},
+                                           TFontsCase{"OnlyIPAGothic", {DejaVu, IPAGothic}, false},
+                                           TFontsCase{"OnlyIPAMincho", {DejaVu, IPAMincho}, false}),
                          [](const ::testing::TestParamInfo<TFontsCase> &param) {
                              return std::string(param.param.name);
                          });
