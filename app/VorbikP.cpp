@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -40,11 +41,15 @@ int main(int argc, char *argv[]) {
     std::optional<TStartReport> startReport(std::in_place);
     TApplication Application(argc, argv);
     startReport.reset();
+    // Without a screen (linuxfb without a framebuffer) Qt's platform stands half made: the game
+    // ends at once, as when no platform starts, rather than take it down.
+    if (!ScreenFound())
+        std::_Exit(1);
     // Ties the window to the installed desktop entry (its name and icon in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral(VORBIK_APP_ID));
     Application.setWindowIcon(WindowIcon());
     // A display the game cannot draw at ends it before the first window is made.
-    if (!ScreenFound() || !ColourDepthSupported())
+    if (!ColourDepthSupported())
         return 1;
     InstallFontSubstitutes();
     CheckJapaneseFaces();
