@@ -9,6 +9,7 @@
 // After GoogleTest, whose names X11's macros (None) would replace.
 #include "RealProgram.h"
 
+#include <concepts>
 #include <csignal>
 #include <fstream>
 #include <ostream>
@@ -67,6 +68,22 @@ std::string UnusedDisplay() {
             return ":" + std::to_string(number);
 }
 
+// The cases of a table are named by their name member, in the tests' names and in messages.
+template <typename TCase>
+requires requires(const TCase &tableCase) {
+    { tableCase.name } -> std::convertible_to<const char *>;
+}
+std::ostream &operator<<(std::ostream &out, const TCase &tableCase) {
+    return out << tableCase.name;
+}
+
+struct TCaseName {
+    template <typename TCase>
+    std::string operator()(const ::testing::TestParamInfo<TCase> &info) const {
+        return info.param.name;
+    }
+};
+
 class Surroundings : public TRealProgram {
 protected:
     // The game's environment on the test's server, with Qt's own notes left as the game sets
@@ -115,10 +132,6 @@ struct TNoDisplayCase {
     bool unset;
 };
 
-std::ostream &operator<<(std::ostream &out, const TNoDisplayCase &noDisplay) {
-    return out << noDisplay.name;
-}
-
 class NoDisplay : public Surroundings, public ::testing::WithParamInterface<TNoDisplayCase> {};
 
 // With no display named, or one that nothing serves, the game says so in one line naming it and
@@ -140,9 +153,7 @@ TEST_P(NoDisplay, OneLineAndExitCodeOne) {
 INSTANTIATE_TEST_SUITE_P(Displays, NoDisplay,
                          ::testing::Values(TNoDisplayCase{"Unset", true},
                                            TNoDisplayCase{"NothingServesIt", false}),
-                         [](const ::testing::TestParamInfo<TNoDisplayCase> &param) {
-                             return std::string(param.param.name);
-                         });
+                         TCaseName());
 
 // The X server killed under a running game: one line, exit code 1, within a second.
 TEST_F(Surroundings, AKilledServerEndsTheGameWithOneLine) {
@@ -173,10 +184,6 @@ struct TDepthCase {
     bool runs;
 };
 
-std::ostream &operator<<(std::ostream &out, const TDepthCase &depth) {
-    return out << depth.name;
-}
-
 class ColourDepth : public Surroundings, public ::testing::WithParamInterface<TDepthCase> {};
 
 // At a colour depth of 8 bits, which Qt cannot paint windows at, the game says so and exits with
@@ -203,9 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, ColourDepth,
                          ::testing::Values(TDepthCase{"EightBits", "1024x768x8", false},
                                            TDepthCase{"FifteenBits", "1024x768x15", true},
                                            TDepthCase{"SixteenBits", "1024x768x16", true}),
-                         [](const ::testing::TestParamInfo<TDepthCase> &param) {
-                             return std::string(param.param.name);
-                         });
+                         TCaseName());
 
 // A folder of the test's own (private to this user, as a runtime folder must be), removed with
 // everything in it when the test ends.
@@ -260,10 +265,6 @@ struct TFontsCase {
     bool saysLine;
 };
 
-std::ostream &operator<<(std::ostream &out, const TFontsCase &fonts) {
-    return out << fonts.name;
-}
-
 class JapaneseFaces : public Surroundings, public ::testing::WithParamInterface<TFontsCase> {};
 
 // With none of the Japanese faces installed, the game names the packages to install in one line;
@@ -296,9 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, JapaneseFaces,
                                            TFontsCase{"NoFontAtAll", {}, true},
                                            TFontsCase{"OnlyIPAGothic", {DejaVu, IPAGothic}, false},
                                            TFontsCase{"OnlyIPAMincho", {DejaVu, IPAMincho}, false}),
-                         [](const ::testing::TestParamInfo<TFontsCase> &param) {
-                             return std::string(param.param.name);
-                         });
+                         TCaseName());
 
 // SIGTERM blocked in the test while the game is started, so that the game inherits it blocked.
 class TTerminationBlocked {
@@ -444,10 +443,6 @@ struct TPlatformCase {
     std::vector<std::string> words;
 };
 
-std::ostream &operator<<(std::ostream &out, const TPlatformCase &platform) {
-    return out << platform.name;
-}
-
 std::string Expand(std::string text, const std::string &token, const std::string &value) {
     for (std::size_t at; (at = text.find(token)) != std::string::npos;)
         text.replace(at, token.size(), value);
@@ -527,9 +522,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"WAYLAND_DISPLAY=wayland-0", "DISPLAY={x}"},
                                     true,
                                     {"display \"{x}\"", "qt6-wayland"}}),
-    [](const ::testing::TestParamInfo<TPlatformCase> &param) {
-        return std::string(param.param.name);
-    });
+    TCaseName());
 
 struct TWaylandSessionCase {
     const char *name;
@@ -537,10 +530,6 @@ struct TWaylandSessionCase {
     bool withoutWaylandPlugin;
     std::vector<std::string> changes; // beside DISPLAY
 };
-
-std::ostream &operator<<(std::ostream &out, const TWaylandSessionCase &session) {
-    return out << session.name;
-}
 
 class XServerAnswers : public Platforms,
                        public ::testing::WithParamInterface<TWaylandSessionCase> {};
@@ -577,9 +566,7 @@ INSTANTIATE_TEST_SUITE_P(
         TWaylandSessionCase{"WithoutThePlugin", false, true, {"WAYLAND_DISPLAY=wayland-0"}},
         TWaylandSessionCase{
             "OnlyTheSessionTypeSaysWayland", false, false, {"XDG_SESSION_TYPE=wayland"}}),
-    [](const ::testing::TestParamInfo<TWaylandSessionCase> &param) {
-        return std::string(param.param.name);
-    });
+    TCaseName());
 
 // Where no X server answers, the game runs natively on the Wayland display, with nothing on
 // standard error from the X attempt that failed before it.
