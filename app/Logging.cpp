@@ -1,6 +1,8 @@
 // The program's messages on standard error and the rules that keep Qt's quiet.
 #include "Logging.h"
 
+#include "Platform.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QString>
@@ -29,21 +31,15 @@ bool OnX11() {
 }
 
 void ReportFailedStart(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    // Qt's critical notes while it tries its platforms (a Wayland display it could not reach)
+    // say in Qt's words what the game's own line says: with Qt's notes quiet, they are dropped.
+    if (type == QtCriticalMsg && !qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        return;
     if (type != QtFatalMsg) {
         HandlerBefore(type, context, message);
         return;
     }
-    if (OnX11() && qEnvironmentVariableIsEmpty("DISPLAY"))
-        SayLine(QStringLiteral("cannot open the game's window: no display is set (DISPLAY is "
-                               "empty); start the game from a desktop session"));
-    else if (OnX11())
-        SayLine(QStringLiteral("cannot open the game's window: cannot connect to the display %1; "
-                               "check that its X server runs and accepts this user")
-                    .arg(DisplayDescription()));
-    else
-        SayLine(QStringLiteral("cannot open the game's window: Qt's platform \"%1\" did not start; "
-                               "QT_LOGGING_RULES=\"qt.qpa.*=true\" shows why")
-                    .arg(RequestedPlatform()));
+    SayLine(FailedStartLine(message));
     std::_Exit(1);
 }
 
@@ -71,9 +67,11 @@ void QuietQtMessages() {
 
 TStartReport::TStartReport() {
     HandlerBefore = qInstallMessageHandler(ReportFailedStart);
+    MuteWaylandLog(true);
 }
 
 TStartReport::~TStartReport() {
+    MuteWaylandLog(false);
     qInstallMessageHandler(HandlerBefore);
     HandlerBefore = nullptr;
 }

@@ -14,8 +14,10 @@ void SayLine(const QString &line);
 void QuietQtMessages();
 
 // For as long as it lives, a fatal message of Qt's (which the making of the application object
-// raises when no display can be opened) is said in one line naming the display, and the program
-// exits with code 1 rather than abort; every other message goes where it went before.
+// raises when no platform starts) is said in one line naming what could not be reached or is
+// missing, and the program exits with code 1 rather than abort. Qt's critical notes and
+// libwayland's own lines, which say the same in other words, are dropped unless QT_LOGGING_RULES
+// is set; every other message goes where it went before.
 class TStartReport {
 public:
     TStartReport();

@@ -2,13 +2,16 @@
 #include "Application.h"
 #include "Display.h"
 #include "Logging.h"
+#include "Platform.h"
 #include "Surroundings.h"
+#include "Termination.h"
 #include "VorbikU.h"
 
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -34,10 +37,15 @@ QIcon WindowIcon() {
 
 int main(int argc, char *argv[]) {
     QuietQtMessages();
+    ChoosePlatform();
     // Until the application object stands, a display that cannot be opened is said in one line.
     std::optional<TStartReport> startReport(std::in_place);
     TApplication Application(argc, argv);
     startReport.reset();
+    // Without a screen (linuxfb without a framebuffer) Qt's platform stands half made: the game
+    // ends at once, as when no platform starts, rather than take it down.
+    if (!ScreenFound())
+        std::_Exit(1);
     // Ties the window to the installed desktop entry (its name and icon in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral(VORBIK_APP_ID));
     Application.setWindowIcon(WindowIcon());
@@ -48,5 +56,6 @@ int main(int argc, char *argv[]) {
     CheckJapaneseFaces();
     TFormVorbik form;
     form.show();
+    QuitOnTermination();
     return RunEventLoop();
 }

@@ -1,13 +1,16 @@
 // The real program where it cannot run as it should: no display to connect to, a display that
-// goes away under it, a colour depth it cannot draw at and no Japanese faces. Each must give one
-// line on standard error that says why, a clean exit code and never a death by a signal; a
-// normal run, even where Qt has notes of its own to give, prints nothing.
+// goes away under it, a colour depth it cannot draw at, no Japanese faces, each of Qt's
+// platforms without what it needs. Each must give one line on standard error that says why, a
+// clean exit code and never a death by a signal; a normal run, even where Qt has notes of its own
+// to give, prints nothing. In a Wayland session the game must take X where an X server answers.
 
 #include <gtest/gtest.h>
 
 // After GoogleTest, whose names X11's macros (None) would replace.
 #include "RealProgram.h"
 
+#include <concepts>
+#include <csignal>
 #include <fstream>
 #include <ostream>
 
@@ -20,7 +23,7 @@ constexpr auto LostDisplayLimit = 1s;
 
 // The environment with a variable set (NAME=value) or, given a bare NAME, removed.
 std::vector<std::string> With(std::vector<std::string> environment,
-                              std::initializer_list<std::string> changes) {
+                              const std::vector<std::string> &changes) {
     for (const std::string &change : changes) {
         const std::string name = change.substr(0, change.find('='));
         std::erase_if(environment, [&](const std::string &variable) {
@@ -43,7 +46,7 @@ std::vector<std::string> Lines(const std::string &text) {
 
 // The game's standard error holds exactly one line of its own, which contains every one of the
 // words given.
-void ExpectOneLineSaying(const std::string &err, std::initializer_list<std::string> words) {
+void ExpectOneLineSaying(const std::string &err, const std::vector<std::string> &words) {
     const std::vector<std::string> lines = Lines(err);
     ASSERT_EQ(lines.size(), 1u) << "standard error:\n" << err;
     EXPECT_EQ(lines.front().rfind("vorbik: ", 0), 0u) << lines.front();
@@ -64,6 +67,22 @@ std::string UnusedDisplay() {
             !std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
             return ":" + std::to_string(number);
 }
+
+// The cases of a table are named by their name member, in the tests' names and in messages.
+template <typename TCase>
+requires requires(const TCase &tableCase) {
+    { tableCase.name } -> std::convertible_to<const char *>;
+}
+std::ostream &operator<<(std::ostream &out, const TCase &tableCase) {
+    return out << tableCase.name;
+}
+
+struct TCaseName {
+    template <typename TCase>
+    std::string operator()(const ::testing::TestParamInfo<TCase> &info) const {
+        return info.param.name;
+    }
+};
 
 class Surroundings : public TRealProgram {
 protected:
@@ -113,10 +132,6 @@ struct TNoDisplayCase {
     bool unset;
 };
 
-std::ostream &operator<<(std::ostream &out, const TNoDisplayCase &noDisplay) {
-    return out << noDisplay.name;
-}
-
 class NoDisplay : public Surroundings, public ::testing::WithParamInterface<TNoDisplayCase> {};
 
 // With no display named, or one that nothing serves, the game says so in one line naming it and
@@ -138,9 +153,7 @@ TEST_P(NoDisplay, OneLineAndExitCodeOne) {
 INSTANTIATE_TEST_SUITE_P(Displays, NoDisplay,
                          ::testing::Values(TNoDisplayCase{"Unset", true},
                                            TNoDisplayCase{"NothingServesIt", false}),
-                         [](const ::testing::TestParamInfo<TNoDisplayCase> &param) {
-                             return std::string(param.param.name);
-                         });
+                         TCaseName());
 
 // The X server killed under a running game: one line, exit code 1.
 TEST_F(Surroundings, AKilledServerEndsTheGameWithOneLine) {
@@ -163,80 +176,425 @@ TEST_F(Surroundings, AKilledServerEndsTheGameWithOneLine) {
     ExpectOneLineSaying(err.Text(), {"display", "\"" + display + "\"", "lost"});
 }
 
+struct TDepthCase {
+    const char *name;
+    const char *screen;
+    bool runs;
+};
+
+class ColourDepth : public Surroundings, public ::testing::WithParamInterface<TDepthCase> {};
+
 // At a colour depth of 8 bits, which Qt cannot paint windows at, the game says so and exits with
-// code 1 before it shows a window.
-TEST_F(Surroundings, AnEightBitDisplayIsRefusedInOneLine) {
-    StartServer("1024x768x8");
+// code 1 before it shows a window; at 15 bits and more it runs and says nothing.
+TEST_P(ColourDepth, RefusedInOneLineBelowFifteenBits) {
+    StartServer(GetParam().screen);
     if (HasFatalFailure())
         return;
     StartGame(GameEnvironment());
+    if (GetParam().runs) {
+        ASSERT_TRUE(WindowShown()) << "the game ended: " << Describe(*vorbik->Ended()) << "\n"
+                                   << err.Text();
+        CloseAndExpectACleanExit();
+        EXPECT_EQ(err.Text(), "");
+        return;
+    }
     EXPECT_FALSE(WindowShown());
     ASSERT_TRUE(vorbik->Ended().has_value());
     ExpectExitCode(*vorbik->Ended(), 1);
     ExpectOneLineSaying(err.Text(), {"colour depth", "8 bits"});
 }
 
-// A font configuration of its own for the game: the folders given and nothing else.
-class TFontConfiguration {
+INSTANTIATE_TEST_SUITE_P(Depths, ColourDepth,
+                         ::testing::Values(TDepthCase{"EightBits", "1024x768x8", false},
+                                           TDepthCase{"FifteenBits", "1024x768x15", true},
+                                           TDepthCase{"SixteenBits", "1024x768x16", true}),
+                         TCaseName());
+
+// A folder of the test's own (private to this user, as a runtime folder must be), removed with
+// everything in it when the test ends.
+class TFolder {
 public:
-    explicit TFontConfiguration(const std::vector<std::string> &folders) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vorbik-fonts-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return;
-        root = pattern;
-        std::ofstream file(root / "fonts.conf");
-        file << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
-                "\"urn:fontconfig:fonts.dtd\">\n"
-             << "<fontconfig>\n";
-        for (const std::string &folder : folders)
-            file << "  <dir>" << (folder.empty() ? (root / "empty").string() : folder)
-                 << "</dir>\n";
-        file << "  <cachedir>" << (root / "cache").string() << "</cachedir>\n</fontconfig>\n";
-        std::filesystem::create_directory(root / "empty");
+    explicit TFolder(const char *name) {
+        std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            root = pattern;
     }
-    ~TFontConfiguration() {
+    ~TFolder() {
         std::error_code ignored;
         if (!root.empty())
             std::filesystem::remove_all(root, ignored);
     }
-    std::string File() const { return (root / "fonts.conf").string(); }
+    TFolder(const TFolder &) = delete;
+    TFolder &operator=(const TFolder &) = delete;
+    const std::filesystem::path &Path() const { return root; }
 
 private:
     std::filesystem::path root;
 };
 
-struct TFontsCase {
-    const char *name;
-    std::vector<std::string> folders; // an empty name stands for an empty folder
+// A font configuration of its own for the game: the folders and font files given and nothing
+// else (the files are linked into one folder of the configuration's own).
+class TFontConfiguration {
+public:
+    explicit TFontConfiguration(const std::vector<std::string> &places) {
+        const std::filesystem::path &root = folder.Path();
+        std::filesystem::create_directory(root / "files");
+        std::ofstream file(root / "fonts.conf");
+        file << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+                "\"urn:fontconfig:fonts.dtd\">\n"
+             << "<fontconfig>\n  <dir>" << (root / "files").string() << "</dir>\n";
+        for (const std::string &place : places)
+            if (std::filesystem::is_directory(place))
+                file << "  <dir>" << place << "</dir>\n";
+            else
+                std::filesystem::create_symlink(place, root / "files" /
+                                                           std::filesystem::path(place).filename());
+        file << "  <cachedir>" << (root / "cache").string() << "</cachedir>\n</fontconfig>\n";
+    }
+    std::string File() const { return (folder.Path() / "fonts.conf").string(); }
+
+private:
+    TFolder folder{"vorbik-fonts"};
 };
 
-std::ostream &operator<<(std::ostream &out, const TFontsCase &fonts) {
-    return out << fonts.name;
-}
+struct TFontsCase {
+    const char *name;
+    std::vector<std::string> places; // folders and font files; none at all for no font
+    bool saysLine;
+};
 
-class NoJapaneseFace : public Surroundings, public ::testing::WithParamInterface<TFontsCase> {};
+class JapaneseFaces : public Surroundings, public ::testing::WithParamInterface<TFontsCase> {};
 
-// With none of the Japanese faces installed, the game names the packages to install in one line
-// and runs all the same.
-TEST_P(NoJapaneseFace, OneLineNamingThePackagesAndTheGameRuns) {
+// With none of the Japanese faces installed, the game names the packages to install in one line;
+// one of them is enough to say nothing. It runs all the same.
+TEST_P(JapaneseFaces, OneLineNamingThePackagesOnlyWhenNoneIsInstalled) {
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
-    const TFontConfiguration fonts(GetParam().folders);
+    for (const std::string &place : GetParam().places)
+        ASSERT_TRUE(std::filesystem::exists(place))
+            << place << " is missing: install the Debian packages fonts-ipafont-gothic, "
+            << "fonts-ipafont-mincho and fonts-dejavu-core (scripts/test installs them)";
+    const TFontConfiguration fonts(GetParam().places);
     StartGame(GameEnvironment({"FONTCONFIG_FILE=" + fonts.File()}));
     ASSERT_TRUE(WindowShown()) << "the game ended: " << Describe(*vorbik->Ended()) << "\n"
                                << err.Text();
     CloseAndExpectACleanExit();
-    ExpectOneLineSaying(err.Text(), {"fonts-ipafont-gothic", "fonts-ipafont-mincho"});
+    if (GetParam().saysLine)
+        ExpectOneLineSaying(err.Text(), {"fonts-ipafont-gothic", "fonts-ipafont-mincho"});
+    else
+        EXPECT_EQ(err.Text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, NoJapaneseFace,
-                         ::testing::Values(TFontsCase{"OnlyDejaVu",
-                                                      {"/usr/share/fonts/truetype/dejavu"}},
-                                           TFontsCase{"NoFontAtAll", {""}}),
-                         [](const ::testing::TestParamInfo<TFontsCase> &param) {
-                             return std::string(param.param.name);
-                         });
+constexpr const char *DejaVu = "/usr/share/fonts/truetype/dejavu";
+constexpr const char *IPAGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+constexpr const char *IPAMincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+
+INSTANTIATE_TEST_SUITE_P(Fonts, JapaneseFaces,
+                         ::testing::Values(TFontsCase{"OnlyDejaVu", {DejaVu}, true},
+                                           TFontsCase{"NoFontAtAll", {}, true},
+                                           TFontsCase{"OnlyIPAGothic", {DejaVu, IPAGothic}, false},
+                                           TFontsCase{"OnlyIPAMincho", {DejaVu, IPAMincho}, false}),
+                         TCaseName());
+
+// SIGTERM blocked in the test while the game is started, so that the game inherits it blocked.
+class TTerminationBlocked {
+public:
+    TTerminationBlocked() {
+        sigset_t termination;
+        sigemptyset(&termination);
+        sigaddset(&termination, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &termination, &before);
+    }
+    ~TTerminationBlocked() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    TTerminationBlocked(const TTerminationBlocked &) = delete;
+    TTerminationBlocked &operator=(const TTerminationBlocked &) = delete;
+
+private:
+    sigset_t before;
+};
+
+// The game as a player without Debian's qt6-wayland has it: a copy of the built game whose
+// qt.conf points Qt at a plugin folder holding every plugin of Qt's own but the Wayland ones.
+// CTest names Qt's plugin folder in VORBIK_QT_PLUGINS.
+class TGameWithoutWaylandPlugin {
+public:
+    explicit TGameWithoutWaylandPlugin(const std::string &game) {
+        namespace fs = std::filesystem;
+        const char *plugins = std::getenv("VORBIK_QT_PLUGINS");
+        if (!plugins || !*plugins || folder.Path().empty())
+            return;
+        const fs::path root = folder.Path();
+        fs::create_directories(root / "plugins" / "platforms");
+        for (const fs::directory_entry &entry : fs::directory_iterator(plugins))
+            if (const std::string name = entry.path().filename().string();
+                name != "platforms" && name.rfind("wayland", 0) != 0)
+                fs::create_directory_symlink(entry.path(), root / "plugins" / name);
+        for (const fs::directory_entry &entry :
+             fs::directory_iterator(fs::path(plugins) / "platforms"))
+            if (entry.path().filename().string().find("wayland") == std::string::npos)
+                fs::create_symlink(entry.path(),
+                                   root / "plugins" / "platforms" / entry.path().filename());
+        // A copy, not a link: Qt looks for qt.conf next to the program's resolved path.
+        fs::copy_file(game, root / "vorbik");
+        std::ofstream(root / "qt.conf")
+            << "[Paths]\nPlugins=" << (root / "plugins").string() << "\n";
+        program = (root / "vorbik").string();
+    }
+    // The copy, or empty where it could not be made.
+    const std::string &Program() const { return program; }
+
+private:
+    TFolder folder{"vorbik-no-wayland"};
+    std::string program;
+};
+
+// A Wayland compositor without a screen (weston's headless back end) on a socket of its own in
+// the runtime folder given.
+class TWeston {
+public:
+    static constexpr const char *Socket = "vorbik-test-wayland";
+
+    explicit TWeston(const std::filesystem::path &runtime) {
+        weston.emplace(std::vector<std::string>{"weston", "--backend=headless-backend.so",
+                                                "--socket=" + std::string(Socket), "--idle-time=0"},
+                       With(ChildEnvironment(),
+                            {"XDG_RUNTIME_DIR=" + runtime.string(), "WAYLAND_DISPLAY", "DISPLAY"}),
+                       log.Fd(), log.Fd());
+        ready =
+            WaitFor([&] { return std::filesystem::exists(runtime / Socket) || weston->Ended(); },
+                    StartTimeout) &&
+            !weston->Ended();
+    }
+    bool Ready() const { return ready; }
+    std::string Log() const { return log.Text(); }
+
+private:
+    TOutputFile log;
+    std::optional<TChild> weston;
+    bool ready = false;
+};
+
+// A display name that no Wayland compositor serves in the test's runtime folder.
+constexpr const char *DeadWayland = "vorbik-nothing-here";
+
+// The tests of the platform the game starts on, each with a runtime folder of its own and no
+// display, platform or session type inherited from the test's surroundings.
+class Platforms : public Surroundings {
+protected:
+    std::vector<std::string> BareEnvironment(const std::vector<std::string> &changes) {
+        std::vector<std::string> environment =
+            With(ChildEnvironment(),
+                 {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_LOGGING_RULES",
+                  "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR=" + runtime.Path().string()});
+        return With(environment, changes);
+    }
+
+    // Starts the game with SIGTERM blocked and sends it one at once: the game takes it only once
+    // its event loop runs, and then ends with exit code 0. So the run shows whether the game got
+    // that far, on platforms that show its window nowhere the test can see.
+    void RunToTheEventLoop(const std::vector<std::string> &environment) {
+        {
+            const TTerminationBlocked blocked;
+            StartGame(environment);
+        }
+        if (HasFatalFailure())
+            return;
+        kill(vorbik->Pid(), SIGTERM);
+        ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StartTimeout))
+            << "the game still runs after SIGTERM";
+    }
+
+    // The game as it would be without qt6-wayland, in place of the built one.
+    void UseGameWithoutWaylandPlugin() {
+        withoutWayland.emplace(game);
+        ASSERT_FALSE(withoutWayland->Program().empty())
+            << "cannot make the game without the Wayland plugin; VORBIK_QT_PLUGINS must name "
+               "Qt's plugin folder (CTest sets it)";
+        game = withoutWayland->Program();
+    }
+
+    void StartWeston() {
+        ASSERT_TRUE(OnPath("weston")) << "No weston found: install the Debian package weston "
+                                         "(scripts/test installs it)";
+        compositor.emplace(runtime.Path());
+        ASSERT_TRUE(compositor->Ready()) << "weston did not start:\n" << compositor->Log();
+    }
+
+    void TearDown() override {
+        Surroundings::TearDown();
+        compositor.reset();
+    }
+
+    TFolder runtime{"vorbik-runtime"};
+    std::optional<TGameWithoutWaylandPlugin> withoutWayland;
+    std::optional<TWeston> compositor;
+};
+
+struct TPlatformCase {
+    const char *name;
+    // NAME=value or a bare NAME to remove; "{x}" stands for an X display that nothing serves,
+    // "{here}" for the test's runtime folder.
+    std::vector<std::string> changes;
+    bool withoutWaylandPlugin;
+    // The words of the one line where the game cannot run; none where it runs.
+    std::vector<std::string> words;
+};
+
+std::string Expand(std::string text, const std::string &token, const std::string &value) {
+    for (std::size_t at; (at = text.find(token)) != std::string::npos;)
+        text.replace(at, token.size(), value);
+    return text;
+}
+
+class Platform : public Platforms, public ::testing::WithParamInterface<TPlatformCase> {};
+
+// On every platform, named by the user or chosen by the game: where the game cannot run, one
+// line of its own saying why, exit code 1; where it runs, nothing at all and exit code 0 once it
+// is asked to end. Never a signal, never a word about fonts.
+TEST_P(Platform, OneLineWhereTheGameCannotRunAndNoneWhereItRuns) {
+    if (GetParam().withoutWaylandPlugin)
+        UseGameWithoutWaylandPlugin();
+    if (HasFatalFailure())
+        return;
+    const std::string unused = UnusedDisplay();
+    std::vector<std::string> changes;
+    for (const std::string &change : GetParam().changes)
+        changes.push_back(Expand(Expand(change, "{x}", unused), "{here}", runtime.Path()));
+    RunToTheEventLoop(BareEnvironment(changes));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(out.Text(), "");
+    if (GetParam().words.empty()) {
+        ExpectExitCode(*vorbik->Ended(), 0);
+        EXPECT_EQ(err.Text(), "");
+        return;
+    }
+    ExpectExitCode(*vorbik->Ended(), 1);
+    std::vector<std::string> words;
+    for (const std::string &word : GetParam().words)
+        words.push_back(Expand(word, "{x}", unused));
+    ExpectOneLineSaying(err.Text(), words);
+    EXPECT_EQ(err.Text().find("font"), std::string::npos) << err.Text();
+}
+
+const std::string Dead = DeadWayland;
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, Platform,
+    ::testing::Values(TPlatformCase{"XcbWithoutAServer",
+                                    {"QT_QPA_PLATFORM=xcb", "DISPLAY={x}"},
+                                    false,
+                                    {"display \"{x}\"", "X server"}},
+                      TPlatformCase{"WaylandWithoutACompositor",
+                                    {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + Dead},
+                                    false,
+                                    {"Wayland display \"" + Dead + "\"", "compositor"}},
+                      TPlatformCase{"WaylandWithoutARuntimeFolder",
+                                    {"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR"},
+                                    false,
+                                    {"Wayland display \"wayland-0\"", "XDG_RUNTIME_DIR"}},
+                      TPlatformCase{"LinuxfbWithoutAFramebuffer",
+                                    {"QT_QPA_PLATFORM=linuxfb:fb={here}/fb0"},
+                                    false,
+                                    {"\"linuxfb\"", "framebuffer"}},
+                      TPlatformCase{"Minimal", {"QT_QPA_PLATFORM=minimal"}, false, {}},
+                      TPlatformCase{"Offscreen", {"QT_QPA_PLATFORM=offscreen"}, false, {}},
+                      TPlatformCase{"AnUnknownName",
+                                    {"QT_QPA_PLATFORM=nosuchplatform"},
+                                    false,
+                                    {"no platform \"nosuchplatform\"", "offscreen", "xcb"}},
+                      TPlatformCase{"WaylandSessionWithoutThePlugin",
+                                    {"WAYLAND_DISPLAY=wayland-0"},
+                                    true,
+                                    {"Wayland platform", "\"wayland-0\"", "qt6-wayland"}},
+                      TPlatformCase{"WaylandSessionWithoutACompositor",
+                                    {"WAYLAND_DISPLAY=" + Dead},
+                                    false,
+                                    {"Wayland display \"" + Dead + "\"", "compositor"}},
+                      TPlatformCase{"WaylandSessionWhereNeitherDisplayAnswers",
+                                    {"WAYLAND_DISPLAY=" + Dead, "DISPLAY={x}"},
+                                    false,
+                                    {"display \"{x}\"", "Wayland display \"" + Dead + "\""}},
+                      TPlatformCase{"WaylandSessionWithoutThePluginNorAnXServer",
+                                    {"WAYLAND_DISPLAY=wayland-0", "DISPLAY={x}"},
+                                    true,
+                                    {"display \"{x}\"", "qt6-wayland"}}),
+    TCaseName());
+
+struct TWaylandSessionCase {
+    const char *name;
+    bool liveCompositor;
+    bool withoutWaylandPlugin;
+    std::vector<std::string> changes; // beside DISPLAY
+};
+
+class XServerAnswers : public Platforms,
+                       public ::testing::WithParamInterface<TWaylandSessionCase> {};
+
+// In a Wayland session where an X server answers too (XWayland), the game takes X, where its
+// window keeps its place: with a compositor running or gone, with or without Qt's Wayland
+// platform; and the X attempt that succeeds leaves nothing on standard error.
+TEST_P(XServerAnswers, TheGameTakesX) {
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    if (GetParam().liveCompositor)
+        StartWeston();
+    if (GetParam().withoutWaylandPlugin)
+        UseGameWithoutWaylandPlugin();
+    if (HasFatalFailure())
+        return;
+    std::vector<std::string> changes = GetParam().changes;
+    changes.push_back("DISPLAY=" + display);
+    StartGame(BareEnvironment(changes));
+    ASSERT_TRUE(WindowShown()) << "no window on the X server; the game "
+                               << (vorbik->Ended() ? Describe(*vorbik->Ended()) : "runs") << "\n"
+                               << err.Text();
+    CloseAndExpectACleanExit();
+    EXPECT_EQ(err.Text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, XServerAnswers,
+    ::testing::Values(
+        TWaylandSessionCase{
+            "AndALiveCompositor", true, false, {"WAYLAND_DISPLAY=" + std::string(TWeston::Socket)}},
+        TWaylandSessionCase{"AndADeadCompositor", false, false, {"WAYLAND_DISPLAY=" + Dead}},
+        TWaylandSessionCase{"WithoutThePlugin", false, true, {"WAYLAND_DISPLAY=wayland-0"}},
+        TWaylandSessionCase{
+            "OnlyTheSessionTypeSaysWayland", false, false, {"XDG_SESSION_TYPE=wayland"}}),
+    TCaseName());
+
+// Where no X server answers, the game runs natively on the Wayland display, with nothing on
+// standard error from the X attempt that failed before it.
+TEST_F(Platforms, WaylandWhereNoXServerAnswers) {
+    StartWeston();
+    if (HasFatalFailure())
+        return;
+    const std::string wayland = "WAYLAND_DISPLAY=" + std::string(TWeston::Socket);
+    for (const std::string &xDisplay :
+         {std::string("DISPLAY=") + UnusedDisplay(), std::string("DISPLAY")}) {
+        SCOPED_TRACE(xDisplay);
+        RunToTheEventLoop(BareEnvironment({wayland, xDisplay}));
+        if (HasFatalFailure())
+            return;
+        ExpectExitCode(*vorbik->Ended(), 0);
+        EXPECT_EQ(err.Text(), "");
+    }
+}
+
+// A platform the user names decides alone: Wayland named where X answers is not replaced by X.
+TEST_F(Platforms, TheUsersPlatformWins) {
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    RunToTheEventLoop(BareEnvironment(
+        {"DISPLAY=" + display, "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + Dead}));
+    if (HasFatalFailure())
+        return;
+    ExpectExitCode(*vorbik->Ended(), 1);
+    ExpectOneLineSaying(err.Text(), {"Wayland display \"" + Dead + "\""});
+}
 
 } // namespace
