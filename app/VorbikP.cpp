@@ -32,6 +32,9 @@ QIcon WindowIcon() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // No OpenGL is drawn: Qt on Wayland then maps no EGL (Mesa, LLVM); a user's own value wins.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
+        qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
     QuietQtMessages();
     // Until the application object stands, a display that cannot be opened is said in one line.
     std::optional<TStartReport> startReport(std::in_place);
