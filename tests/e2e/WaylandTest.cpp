@@ -304,13 +304,16 @@ protected:
             << busLog.Text();
     }
 
-    // The game natively on the compositor, with its accessibility on.
-    void StartGame() {
+    // The game natively on the compositor, with its accessibility on when there is a bus, and
+    // with the variables given (NAME=value) besides.
+    void StartGame(const std::vector<std::string> &variables = {}) {
         std::vector<std::string> environment = Environment();
         environment.insert(environment.end(),
-                           {"WAYLAND_DISPLAY=" + Socket, "QT_QPA_PLATFORM=wayland",
-                            "DBUS_SESSION_BUS_ADDRESS=" + busAddress,
-                            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
+                           {"WAYLAND_DISPLAY=" + Socket, "QT_QPA_PLATFORM=wayland"});
+        if (!busAddress.empty())
+            environment.insert(environment.end(), {"DBUS_SESSION_BUS_ADDRESS=" + busAddress,
+                                                   "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
+        environment.insert(environment.end(), variables.begin(), variables.end());
         vorbik.emplace(std::vector<std::string>{game}, environment, out.Fd(), err.Fd());
         ASSERT_TRUE(vorbik->Started());
     }
@@ -343,6 +346,13 @@ protected:
             if (entry.path().extension() == ".png")
                 return QImage(QString::fromStdString(entry.path().string()));
         return {};
+    }
+
+    // Whether the game has mapped Qt's plugin of EGL client buffers.
+    bool BufferPluginLoaded() const {
+        std::ifstream maps("/proc/" + std::to_string(vorbik->Pid()) + "/maps");
+        const std::string mapped{std::istreambuf_iterator<char>(maps), {}};
+        return mapped.find("wayland-graphics-integration-client") != std::string::npos;
     }
 
     std::vector<std::string> With(const std::string &variable) const {
@@ -380,11 +390,10 @@ TEST_F(TWaylandProgram, ShowsItsWindowNativelyAndEndsCleanlyWhenClosed) {
         EXPECT_TRUE(Has(messages, "rq xdg_toplevel@", request))
             << "no request " << request << " from the game";
 
-    // The game draws no OpenGL, so Qt's EGL client buffers (and Mesa behind them) stay unloaded.
-    std::ifstream maps("/proc/" + std::to_string(vorbik->Pid()) + "/maps");
-    const std::string mapped{std::istreambuf_iterator<char>(maps), {}};
-    EXPECT_EQ(mapped.find("wayland-graphics-integration-client"), std::string::npos)
-        << "the game loaded Qt's EGL client buffer plugin";
+    // The game draws no OpenGL, so Qt's EGL client buffers (and Mesa behind them) stay unloaded;
+    // Qt 6.4 then draws no frame around the window either, so its geometry is the client area.
+    EXPECT_FALSE(BufferPluginLoaded()) << "the game loaded Qt's EGL client buffer plugin";
+    EXPECT_TRUE(Has(messages, "rq xdg_surface@", ".set_window_geometry(0, 0, 663, 481)"));
 
     // The screen shows the board: mostly its aqua and lime cells, 663 pixels wide at most.
     int coloured = 0, left = INT_MAX, right = -1;
@@ -429,6 +438,20 @@ TEST_F(TWaylandProgram, ShowsItsWindowNativelyAndEndsCleanlyWhenClosed) {
     EXPECT_EQ(Describe(*vorbik->Ended()), "exit code 0");
     EXPECT_EQ(out.Text(), "");
     EXPECT_EQ(err.Text(), "");
+}
+
+// A user's own choice of Qt's client buffers is kept: with EGL's, Qt loads them and draws its
+// frame and title bar around the window again.
+TEST_F(TWaylandProgram, KeepsTheUsersChoiceOfClientBuffers) {
+    ASSERT_NO_FATAL_FAILURE(StartCompositor());
+    ASSERT_NO_FATAL_FAILURE(StartGame({"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=wayland-egl"}));
+
+    const std::string client = SurfaceShown();
+    ASSERT_FALSE(client.empty()) << "the game showed no surface:\n" << err.Text();
+    EXPECT_TRUE(BufferPluginLoaded()) << "the user's choice of client buffers was not kept";
+    EXPECT_FALSE(Has(ClientMessages(westonLog.Text(), client), "rq xdg_surface@",
+                     ".set_window_geometry(0, 0, 663, 481)"))
+        << "no frame around the window";
 }
 
 } // namespace
