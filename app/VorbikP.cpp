@@ -4,6 +4,7 @@
 #include "Logging.h"
 #include "Surroundings.h"
 #include "VorbikU.h"
+#include "WaylandBuffers.h"
 
 #include <QIcon>
 #include <QImage>
@@ -32,14 +33,12 @@ QIcon WindowIcon() {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    // No OpenGL is drawn: Qt on Wayland then maps no EGL (Mesa, LLVM); a user's own value wins.
-    if (!qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
-        qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
     QuietQtMessages();
     // Until the application object stands, a display that cannot be opened is said in one line.
     std::optional<TStartReport> startReport(std::in_place);
     TApplication Application(argc, argv);
     startReport.reset();
+    ChooseWaylandClientBuffers();
     // Ties the window to the installed desktop entry (its name and icon in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral(VORBIK_APP_ID));
     Application.setWindowIcon(WindowIcon());
