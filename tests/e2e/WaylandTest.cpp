@@ -644,19 +644,10 @@ TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
                                  << err.Text() << "\nweston's log:\n"
                                  << serverLog.Text();
     const std::vector<std::string> messages = ClientMessages(serverLog.Text(), client);
-    for (const std::string request : {".set_min_size(", ".set_max_size("})
+    // The client area's size, smallest and largest alike (Qt 6.4 leaves its frame out of them).
+    for (const std::string request : {".set_min_size(663, 481)", ".set_max_size(663, 481)"})
         EXPECT_TRUE(Has(messages, "rq xdg_toplevel@", request))
             << "no request " << request << " from the game";
-    // Qt's frame is part of the sizes asked for; whatever its size, the smallest and the
-    // largest are the same.
-    std::string minimum, maximum;
-    for (const std::string &message : messages) {
-        if (const auto at = message.find(".set_min_size("); at != std::string::npos)
-            minimum = message.substr(at + 14);
-        if (const auto at = message.find(".set_max_size("); at != std::string::npos)
-            maximum = message.substr(at + 14);
-    }
-    EXPECT_EQ(minimum, maximum);
 
     // The screen shows the board: mostly its aqua and lime cells, 663 pixels wide at most.
     int coloured = 0, left = INT_MAX, right = -1;
