@@ -2,9 +2,9 @@
 #include "Application.h"
 #include "Display.h"
 #include "Logging.h"
+#include "OnWayland.h"
 #include "Surroundings.h"
 #include "VorbikU.h"
-#include "WaylandBuffers.h"
 
 #include <QIcon>
 #include <QImage>
@@ -47,7 +47,12 @@ int main(int argc, char *argv[]) {
         return 1;
     InstallFontSubstitutes();
     CheckJapaneseFaces();
-    TFormVorbik form;
-    form.show();
-    return RunEventLoop();
+    int code = 0;
+    {
+        TFormVorbik form;
+        form.show();
+        code = RunEventLoop();
+    }
+    EndBeforeWaylandTeardown(code);
+    return code;
 }

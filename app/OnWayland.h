@@ -1,4 +1,5 @@
-// Which client buffers Qt's Wayland platform loads for the game's windows.
+// What the game does apart on Qt's Wayland platform: which client buffers Qt loads for its
+// windows, and how the program ends.
 #pragma once
 
 // On Wayland, leaves Qt's EGL client buffers (and Mesa and LLVM behind them, some 55 MB) unloaded
@@ -14,3 +15,9 @@ void ChooseWaylandClientBuffers();
 // (zxdg_decoration_manager_v1), asked over a short connection of its own; false when there is
 // no Wayland client library loaded or no compositor to ask.
 bool CompositorDrawsDecorations();
+
+// On Wayland, ends the program with the code given once its window is gone, without tearing
+// down Qt's Wayland platform: in Qt 6.4 that teardown now and then waits for ever on the
+// platform's event thread, which waits in turn for a read of the connection that never comes.
+// Nothing is left to save by then. Elsewhere it returns and the program ends as usual.
+void EndBeforeWaylandTeardown(int code);

@@ -1,13 +1,19 @@
 // The compositor is asked through the Wayland client library that Qt's Wayland platform has
 // already loaded, found with dlopen: the program does not link it, so the X11 path pays nothing.
 // The few declarations needed are those of the library's stable ABI.
-#include "WaylandBuffers.h"
+#include "OnWayland.h"
 
 #include <QGuiApplication>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -99,10 +105,28 @@ bool CompositorDrawsDecorations() {
     return offered;
 }
 
+namespace {
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
 void ChooseWaylandClientBuffers() {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
-        qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
+    if (!OnWayland() || qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
         return;
     if (CompositorDrawsDecorations())
         qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
+}
+
+void EndBeforeWaylandTeardown(int code) {
+    if (!OnWayland())
+        return;
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized build still checks for leaks, as it would at the end of a normal exit.
+    __lsan_do_leak_check();
+#endif
+    _exit(code);
 }
