@@ -206,6 +206,8 @@ struct TWindowSeen {
     int width = 0, height = 0;
     // Whether the compositor draws a title bar above the window.
     bool compositorTitleBar = false;
+    // What the compositor said of the window, for the messages of failed checks.
+    std::string said;
 };
 
 // The game under a headless compositor of the test's own; under weston, with a session bus of
@@ -446,7 +448,9 @@ protected:
         return window;
     }
 
-    // The window from sway's tree of containers, once sway has laid it out and shows it.
+    // The window from sway's tree of containers, once sway shows it and has given it its border:
+    // sway takes a new window in with none for a moment, until the window's decorations are
+    // agreed on ("normal" for its own title bar, "csd" for the client's).
     std::optional<TWindowSeen> WindowInSwaysTree() {
         std::optional<TWindowSeen> window;
         WaitFor(
@@ -454,13 +458,16 @@ protected:
                 const QJsonDocument tree =
                     QJsonDocument::fromJson(QByteArray::fromStdString(Sway({"-t", "get_tree"})));
                 const QJsonObject node = GameNode(tree.object());
-                if (!node.isEmpty() && node["visible"].toBool()) {
+                if (!node.isEmpty() && node["visible"].toBool() &&
+                    node["border"].toString() != "none") {
                     const QJsonObject geometry = node["geometry"].toObject();
                     window = TWindowSeen{node["name"].toString().toStdString(),
                                          node["app_id"].toString().toStdString(),
-                                         geometry["width"].toInt(), geometry["height"].toInt(),
+                                         geometry["width"].toInt(),
+                                         geometry["height"].toInt(),
                                          node["border"].toString() == "normal" &&
-                                             node["deco_rect"].toObject()["height"].toInt() > 0};
+                                             node["deco_rect"].toObject()["height"].toInt() > 0,
+                                         QJsonDocument(node).toJson().toStdString()};
                 }
                 return window.has_value() || vorbik->Ended();
             },
@@ -593,7 +600,7 @@ TEST_P(TWindowOnWayland, HasItsCaptionAndTitleBarAndEndsCleanlyWhenClosed) {
     EXPECT_EQ(window->title, Caption);
     EXPECT_EQ(window->appId, "io.github.vorbik.Vorbik");
     EXPECT_EQ(BufferPluginLoaded(), expected.eglLoaded);
-    EXPECT_EQ(window->compositorTitleBar, expected.compositorTitleBar);
+    EXPECT_EQ(window->compositorTitleBar, expected.compositorTitleBar) << window->said;
     if (expected.qtFrame) {
         // Qt's frame: a border on each side and a title bar above, room for its caption.
         EXPECT_GT(window->width, 663);
