@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "Display.h"
 #include "Logging.h"
+#include "OnWayland.h"
 #include "Platform.h"
 #include "Surroundings.h"
 #include "Termination.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[]) {
     // ends at once, as when no platform starts, rather than take it down.
     if (!ScreenFound())
         std::_Exit(1);
+    ChooseWaylandClientBuffers();
     // Ties the window to the installed desktop entry (its name and icon in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral(VORBIK_APP_ID));
     Application.setWindowIcon(WindowIcon());
@@ -54,8 +56,13 @@ int main(int argc, char *argv[]) {
         return 1;
     InstallFontSubstitutes();
     CheckJapaneseFaces();
-    TFormVorbik form;
-    form.show();
-    QuitOnTermination();
-    return RunEventLoop();
+    int code = 0;
+    {
+        TFormVorbik form;
+        form.show();
+        QuitOnTermination();
+        code = RunEventLoop();
+    }
+    EndBeforeWaylandTeardown(code);
+    return code;
 }

@@ -1,0 +1,132 @@
+// The compositor is asked through the Wayland client library that Qt's Wayland platform has
+// already loaded, found with dlopen: the program does not link it, so the X11 path pays nothing.
+// The few declarations needed are those of the library's stable ABI.
+#include "OnWayland.h"
+
+#include <QGuiApplication>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct wl_display;
+struct wl_proxy;
+struct wl_interface;
+
+// The registry's events: a global offered, a global gone.
+struct TRegistryListener {
+    void (*global)(void *data, wl_proxy *registry, std::uint32_t name, const char *interface,
+                   std::uint32_t version);
+    void (*globalRemove)(void *data, wl_proxy *registry, std::uint32_t name);
+};
+
+// wl_display.get_registry's opcode.
+constexpr std::uint32_t GetRegistry = 1;
+
+// The library's entry points used here, or none when one is missing.
+struct TWaylandClient {
+    explicit TWaylandClient(void *library) {
+        connect = reinterpret_cast<decltype(connect)>(dlsym(library, "wl_display_connect"));
+        disconnect =
+            reinterpret_cast<decltype(disconnect)>(dlsym(library, "wl_display_disconnect"));
+        roundtrip = reinterpret_cast<decltype(roundtrip)>(dlsym(library, "wl_display_roundtrip"));
+        marshal = reinterpret_cast<decltype(marshal)>(dlsym(library, "wl_proxy_marshal_flags"));
+        version = reinterpret_cast<decltype(version)>(dlsym(library, "wl_proxy_get_version"));
+        addListener =
+            reinterpret_cast<decltype(addListener)>(dlsym(library, "wl_proxy_add_listener"));
+        destroy = reinterpret_cast<decltype(destroy)>(dlsym(library, "wl_proxy_destroy"));
+        registryInterface =
+            static_cast<const wl_interface *>(dlsym(library, "wl_registry_interface"));
+    }
+    bool Complete() const {
+        return connect && disconnect && roundtrip && marshal && version && addListener && destroy &&
+               registryInterface;
+    }
+
+    wl_display *(*connect)(const char *name) = nullptr;
+    void (*disconnect)(wl_display *display) = nullptr;
+    int (*roundtrip)(wl_display *display) = nullptr;
+    wl_proxy *(*marshal)(wl_proxy *proxy, std::uint32_t opcode, const wl_interface *interface,
+                         std::uint32_t version, std::uint32_t flags, ...) = nullptr;
+    std::uint32_t (*version)(wl_proxy *proxy) = nullptr;
+    int (*addListener)(wl_proxy *proxy, void (**implementation)(void), void *data) = nullptr;
+    void (*destroy)(wl_proxy *proxy) = nullptr;
+    const wl_interface *registryInterface = nullptr;
+};
+
+void NoteGlobal(void *data, wl_proxy *, std::uint32_t, const char *interface, std::uint32_t) {
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
+        *static_cast<bool *>(data) = true;
+}
+
+void IgnoreGlobalRemoved(void *, wl_proxy *, std::uint32_t) {}
+
+const TRegistryListener registryListener{NoteGlobal, IgnoreGlobalRemoved};
+
+} // namespace
+
+bool CompositorDrawsDecorations() {
+    void *library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!library)
+        return false;
+    bool offered = false;
+    const TWaylandClient wayland(library);
+    if (wayland.Complete()) {
+        // The display named by WAYLAND_DISPLAY, the one Qt reached (a socket handed over in
+        // WAYLAND_SOCKET is Qt's alone; then this finds no compositor, or another one).
+        if (wl_display *display = wayland.connect(nullptr)) {
+            auto *displayProxy = reinterpret_cast<wl_proxy *>(display);
+            wl_proxy *registry =
+                wayland.marshal(displayProxy, GetRegistry, wayland.registryInterface,
+                                wayland.version(displayProxy), 0, nullptr);
+            if (registry) {
+                // The listener table is read, never written, by the library.
+                wayland.addListener(registry,
+                                    reinterpret_cast<void (**)(void)>(
+                                        const_cast<TRegistryListener *>(&registryListener)),
+                                    &offered);
+                if (wayland.roundtrip(display) < 0)
+                    offered = false;
+                wayland.destroy(registry);
+            }
+            wayland.disconnect(display);
+        }
+    }
+    dlclose(library);
+    return offered;
+}
+
+namespace {
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
+void ChooseWaylandClientBuffers() {
+    if (!OnWayland() || qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
+        return;
+    if (CompositorDrawsDecorations())
+        qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
+}
+
+void EndBeforeWaylandTeardown(int code) {
+    if (!OnWayland())
+        return;
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized build still checks for leaks, as it would at the end of a normal exit.
+    __lsan_do_leak_check();
+#endif
+    _exit(code);
+}

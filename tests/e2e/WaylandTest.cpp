@@ -1,0 +1,683 @@
+// The real program natively on Wayland: a headless compositor of the test's own and the game on
+// Qt's Wayland platform with no X display at all. Under weston, which draws no title bars, the
+// compositor's protocol log shows the game's surface appear and what the game asked of it;
+// weston's screenshooter reads the screen. Weston never asks a client to close, and it takes no
+// input from a test, so the game is closed the way a screen reader user would close it: its exit
+// button pressed over the accessibility bus. Under sway, which draws the title bars of the
+// windows that ask it to, sway's window tree shows the window and sway closes it.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+// After GoogleTest and Qt, whose names X11's macros (None, Bool, Status) would replace.
+#include "RealProgram.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Caption =
+    "　　　　　　　　　　　　　　　　　　　　　　　　　　　　　　　パズルゲーム　ゾボ";
+
+// A folder of the test's own, 0700 as a runtime folder must be, removed with all in it.
+class TPrivateFolder {
+public:
+    TPrivateFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vorbik-wayland-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~TPrivateFolder() {
+        std::error_code ignored;
+        if (!path.empty())
+            fs::remove_all(path, ignored);
+    }
+    const fs::path &Path() const { return path; }
+
+private:
+    fs::path path;
+};
+
+// The compositor's log lines that one client caused, its requests ("rq") and the events sent to
+// it ("ev"), without the time stamp: "rq xdg_toplevel@14.set_title(...)".
+std::vector<std::string> ClientMessages(const std::string &log, const std::string &client) {
+    std::vector<std::string> messages;
+    std::istringstream in(log);
+    const std::string marker = "[proto] client " + client + " ";
+    for (std::string line; std::getline(in, line);)
+        if (const auto at = line.find(marker); at != std::string::npos)
+            messages.push_back(line.substr(at + marker.size()));
+    return messages;
+}
+
+// The client that gave a top-level surface the game's caption, or an empty name.
+std::string GameClient(const std::string &log) {
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const auto client = line.find("[proto] client ");
+        if (client != std::string::npos &&
+            line.find(".set_title(\"" + Caption) != std::string::npos)
+            return line.substr(client + 15, line.find(' ', client + 15) - client - 15);
+    }
+    return {};
+}
+
+// Whether one of the messages holds the part given, and the second part too when one is given.
+bool Has(const std::vector<std::string> &messages, const std::string &part,
+         const std::string &second = {}) {
+    return std::any_of(messages.begin(), messages.end(), [&](const std::string &message) {
+        return message.find(part) != std::string::npos && message.find(second) != std::string::npos;
+    });
+}
+
+// The accessibility bus as a screen reader sees it: reached through the session bus, it lists
+// the programs that show accessible objects and lets their objects be read and acted on.
+class TAccessibility {
+public:
+    explicit TAccessibility(const std::string &sessionAddress) {
+        const QDBusConnection session = QDBusConnection::connectToBus(
+            QString::fromStdString(sessionAddress), QStringLiteral("vorbik-test-session"));
+        const QDBusMessage reply =
+            session.call(QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
+                                                        "org.a11y.Bus", "GetAddress"),
+                         QDBus::Block, CallTimeout);
+        QDBusConnection::disconnectFromBus(QStringLiteral("vorbik-test-session"));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return;
+        bus.emplace(QDBusConnection::connectToBus(reply.arguments().at(0).toString(),
+                                                  QStringLiteral("vorbik-test-a11y")));
+    }
+    ~TAccessibility() {
+        bus.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("vorbik-test-a11y"));
+    }
+
+    bool Connected() const { return bus && bus->isConnected(); }
+
+    // An accessible object: the bus name of its program and its path there.
+    struct TObject {
+        QString service;
+        QDBusObjectPath path;
+    };
+
+    // The programs on the bus, by their root objects.
+    std::vector<TObject> Programs() {
+        return Children(
+            {"org.a11y.atspi.Registry", QDBusObjectPath("/org/a11y/atspi/accessible/root")});
+    }
+
+    std::vector<TObject> Children(const TObject &object) {
+        std::vector<TObject> children;
+        const QDBusMessage reply = Call(object, "org.a11y.atspi.Accessible", "GetChildren");
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return children;
+        const auto list = reply.arguments().at(0).value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            TObject child;
+            list.beginStructure();
+            list >> child.service >> child.path;
+            list.endStructure();
+            children.push_back(child);
+        }
+        list.endArray();
+        return children;
+    }
+
+    std::string Name(const TObject &object) {
+        const QDBusMessage reply =
+            Call(object, "org.freedesktop.DBus.Properties", "Get",
+                 {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().at(0).value<QDBusVariant>().variant().toString().toStdString();
+    }
+
+    std::string Role(const TObject &object) {
+        const QDBusMessage reply = Call(object, "org.a11y.atspi.Accessible", "GetRoleName");
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().at(0).toString().toStdString();
+    }
+
+    // The first object under the root, depth first, with the role and name given.
+    std::optional<TObject> Find(const TObject &root, const std::string &role,
+                                const std::string &name, int depth = 6) {
+        for (const TObject &child : Children(root)) {
+            if (Role(child) == role && Name(child) == name)
+                return child;
+            if (depth > 0)
+                if (auto found = Find(child, role, name, depth - 1))
+                    return found;
+        }
+        return std::nullopt;
+    }
+
+    // Carries out the object's first action (a button's press); true when the program took it.
+    bool Press(const TObject &object) {
+        const QDBusMessage reply = Call(object, "org.a11y.atspi.Action", "DoAction", {0});
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+               reply.arguments().at(0).toBool();
+    }
+
+private:
+    static constexpr int CallTimeout = 20000;
+
+    QDBusMessage Call(const TObject &object, const QString &interface, const QString &method,
+                      const QVariantList &arguments = {}) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(object.service, object.path.path(), interface, method);
+        call.setArguments(arguments);
+        return bus->call(call, QDBus::Block, CallTimeout);
+    }
+
+    std::optional<QDBusConnection> bus;
+};
+
+// The compositors the game is shown on: weston draws no title bars, sway draws them for the
+// windows that ask it to (it offers server-side decorations).
+enum class ECompositor { Weston, Sway };
+
+std::string Name(ECompositor compositor) {
+    return compositor == ECompositor::Weston ? "weston" : "sway";
+}
+
+// The game's top-level window as the compositor knows it.
+struct TWindowSeen {
+    std::string title, appId;
+    // The window's geometry: the client area, and Qt's frame around it when Qt draws one.
+    int width = 0, height = 0;
+    // Whether the compositor draws a title bar above the window.
+    bool compositorTitleBar = false;
+    // What the compositor said of the window, for the messages of failed checks.
+    std::string said;
+};
+
+// The game under a headless compositor of the test's own; under weston, with a session bus of
+// its own for the accessibility bus that the game and the test share.
+class TWaylandProgram : public ::testing::Test {
+protected:
+    explicit TWaylandProgram(ECompositor shownOn) : compositor(shownOn) {}
+
+    static void SetUpTestSuite() {
+        // The compositor's own clients and the accessibility bus's services, started by the
+        // compositor and the session bus, come back to the test when those end, to be reaped
+        // here.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        // Qt's D-Bus client wants an application object for its connections.
+        static int argc = 1;
+        static char name[] = "wayland_test";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    static void TearDownTestSuite() { application.reset(); }
+
+    void SetUp() override {
+        const char *executable = std::getenv("VORBIK_EXECUTABLE");
+        ASSERT_TRUE(executable && *executable)
+            << "VORBIK_EXECUTABLE must name the built game (CTest sets it)";
+        game = executable;
+        const std::vector<std::string> programs =
+            compositor == ECompositor::Weston
+                ? std::vector<std::string>{"weston", "weston-screenshooter", "dbus-daemon"}
+                : std::vector<std::string>{"sway", "swaymsg"};
+        for (const std::string &program : programs)
+            ASSERT_TRUE(OnPath(program))
+                << "No " << program
+                << " found: install the Debian packages weston, sway, qt6-wayland, dbus-daemon "
+                   "and at-spi2-core (scripts/test installs them)";
+        ASSERT_FALSE(runtime.Path().empty()) << "cannot make a private runtime folder";
+    }
+
+    void TearDown() override {
+        if (vorbik)
+            vorbik->Stop();
+        if (bus)
+            bus->Stop();
+        if (server)
+            server->Stop();
+        // What they started ends with them; whatever does not, in time, is ended here.
+        if (!WaitFor([] { return ReapOrphans(); }, StepTimeout))
+            for (const pid_t orphan : Orphans())
+                kill(orphan, SIGKILL);
+        WaitFor([] { return ReapOrphans(); }, StepTimeout);
+    }
+
+    // Reaps the processes that came back to the test; true once none is left.
+    static bool ReapOrphans() {
+        for (;;) {
+            const pid_t pid = waitpid(-1, nullptr, WNOHANG);
+            if (pid < 0)
+                return true;
+            if (pid == 0)
+                return false;
+        }
+    }
+
+    // The test's child processes that are still running.
+    static std::vector<pid_t> Orphans() {
+        std::vector<pid_t> orphans;
+        for (const auto &entry : fs::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+                continue;
+            // After the name in parentheses: the state, then the parent's id.
+            std::istringstream rest(line.substr(line.rfind(')') + 1));
+            std::string state;
+            pid_t parent = 0;
+            if (rest >> state >> parent && parent == getpid())
+                orphans.push_back(std::atoi(entry.path().filename().c_str()));
+        }
+        return orphans;
+    }
+
+    // This environment less anything that would choose a display, a bus or Qt's platform.
+    std::vector<std::string> Environment() const {
+        std::vector<std::string> environment = ChildEnvironment();
+        std::erase_if(environment, [](const std::string &variable) {
+            for (const char *name :
+                 {"DISPLAY=", "WAYLAND_DISPLAY=", "WAYLAND_SOCKET=", "XDG_RUNTIME_DIR=",
+                  "QT_QPA_PLATFORM=", "DBUS_SESSION_BUS_ADDRESS=", "QT_WAYLAND_",
+                  "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=", "SWAYSOCK=", "WLR_"})
+                if (variable.rfind(name, 0) == 0)
+                    return true;
+            return false;
+        });
+        environment.push_back("XDG_RUNTIME_DIR=" + runtime.Path().string());
+        return environment;
+    }
+
+    // The compositor, and under weston the session bus that the game's window is closed over.
+    void StartCompositor() {
+        if (compositor == ECompositor::Weston) {
+            ASSERT_NO_FATAL_FAILURE(StartWeston());
+            ASSERT_NO_FATAL_FAILURE(StartBus());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(StartSway());
+        }
+    }
+
+    // Weston on its headless back end, drawing in memory so that the screen can be read, with
+    // every protocol message in its log.
+    void StartWeston() {
+        socket = "vorbik-test";
+        server.emplace(std::vector<std::string>{"weston", "--backend=headless-backend.so",
+                                                "--socket=" + socket, "--use-pixman", "--debug",
+                                                "--no-config", "--idle-time=0",
+                                                "--logger-scopes=log,proto"},
+                       Environment(), serverLog.Fd(), serverLog.Fd());
+        ASSERT_TRUE(server->Started());
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(runtime.Path() / socket) || server->Ended(); },
+                            StartTimeout) &&
+                    !server->Ended())
+            << "weston did not start:\n"
+            << serverLog.Text();
+    }
+
+    // Sway on wlroots' headless back end with a configuration of the test's own. Sway picks its
+    // socket's name itself; once it serves clients it runs the configuration's commands, and the
+    // one here writes the socket's name and that of sway's control socket to a file. Sway will
+    // not run as root, so a test run by root runs it as nobody, in a runtime folder handed over.
+    void StartSway() {
+        const fs::path config = runtime.Path() / "sway.conf";
+        std::ofstream(config) << "xwayland disable\n"
+                                 "output HEADLESS-1 resolution 1024x768\n"
+                                 "exec sh -c 'printf \"%s\\n%s\\n\" \"$WAYLAND_DISPLAY\" "
+                                 "\"$SWAYSOCK\" >\"$XDG_RUNTIME_DIR/ready.part\" && "
+                                 "mv \"$XDG_RUNTIME_DIR/ready.part\" \"$XDG_RUNTIME_DIR/ready\"'\n";
+        std::vector<std::string> environment = Environment();
+        environment.insert(environment.end(),
+                           {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
+                            "WLR_RENDERER=pixman", "HOME=" + runtime.Path().string()});
+        std::vector<std::string> command{"sway", "-c", config.string()};
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(runtime.Path().c_str(), Nobody, Nobody), 0);
+            ASSERT_EQ(chown(config.c_str(), Nobody, Nobody), 0);
+            command.insert(command.begin(),
+                           {"setpriv", "--reuid=" + std::to_string(Nobody),
+                            "--regid=" + std::to_string(Nobody), "--clear-groups"});
+        }
+        server.emplace(command, environment, serverLog.Fd(), serverLog.Fd());
+        ASSERT_TRUE(server->Started());
+        const fs::path ready = runtime.Path() / "ready";
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(ready) || server->Ended(); }, StartTimeout) &&
+                    !server->Ended())
+            << "sway did not start:\n"
+            << serverLog.Text();
+        std::ifstream names(ready);
+        ASSERT_TRUE(std::getline(names, socket) && std::getline(names, control))
+            << "sway named no sockets";
+    }
+
+    // A session bus that starts the accessibility bus on demand, as a desktop session's does.
+    void StartBus() {
+        const fs::path busSocket = runtime.Path() / "bus";
+        busAddress = "unix:path=" + busSocket.string();
+        bus.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
+                                             "--address=" + busAddress},
+                    Environment(), busLog.Fd(), busLog.Fd());
+        ASSERT_TRUE(bus->Started());
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(busSocket) || bus->Ended(); }, StartTimeout) &&
+                    !bus->Ended())
+            << "dbus-daemon did not start:\n"
+            << busLog.Text();
+    }
+
+    // The game natively on the compositor, with its accessibility on when there is a bus, and
+    // with the variables given (NAME=value) besides.
+    void StartGame(const std::vector<std::string> &variables = {}) {
+        std::vector<std::string> environment = Environment();
+        environment.insert(environment.end(),
+                           {"WAYLAND_DISPLAY=" + socket, "QT_QPA_PLATFORM=wayland"});
+        if (!busAddress.empty())
+            environment.insert(environment.end(), {"DBUS_SESSION_BUS_ADDRESS=" + busAddress,
+                                                   "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
+        environment.insert(environment.end(), variables.begin(), variables.end());
+        vorbik.emplace(std::vector<std::string>{game}, environment, out.Fd(), err.Fd());
+        ASSERT_TRUE(vorbik->Started());
+    }
+
+    // Waits until the compositor has put a surface of the game on its output, or the game has
+    // ended; the game's client in weston's log when it has.
+    std::string SurfaceShown() {
+        std::string client;
+        WaitFor(
+            [&] {
+                const std::string log = serverLog.Text();
+                client = GameClient(log);
+                return (!client.empty() &&
+                        Has(ClientMessages(log, client), "ev wl_surface@", ".enter(")) ||
+                       vorbik->Ended();
+            },
+            StartTimeout);
+        return vorbik->Ended() ? std::string{} : client;
+    }
+
+    // Waits until the compositor shows the game's window; nothing when the game ends first.
+    std::optional<TWindowSeen> WindowShown() {
+        return compositor == ECompositor::Weston ? WindowInWestonsLog() : WindowInSwaysTree();
+    }
+
+    // The window from what the game asked of weston, which draws nothing around it.
+    std::optional<TWindowSeen> WindowInWestonsLog() {
+        const std::string client = SurfaceShown();
+        if (client.empty())
+            return std::nullopt;
+        TWindowSeen window;
+        for (const std::string &message : ClientMessages(serverLog.Text(), client)) {
+            // The argument of a request "rq xdg_toplevel@14.set_title("...")", quotes taken off.
+            const auto argument = [&](const std::string &request) -> std::optional<std::string> {
+                const auto at = message.find(request + "(");
+                if (message.rfind("rq ", 0) != 0 || at == std::string::npos)
+                    return std::nullopt;
+                std::string text = message.substr(at + request.size() + 1);
+                text = text.substr(0, text.rfind(')'));
+                if (text.size() >= 2 && text.front() == '"')
+                    text = text.substr(1, text.size() - 2);
+                return text;
+            };
+            if (auto title = argument(".set_title"))
+                window.title = *title;
+            if (auto appId = argument(".set_app_id"))
+                window.appId = *appId;
+            if (auto geometry = argument(".set_window_geometry")) {
+                int x = 0, y = 0;
+                std::sscanf(geometry->c_str(), "%d, %d, %d, %d", &x, &y, &window.width,
+                            &window.height);
+            }
+        }
+        return window;
+    }
+
+    // The window from sway's tree of containers, once sway shows it and has given it its border:
+    // sway takes a new window in with none for a moment, until the window's decorations are
+    // agreed on ("normal" for its own title bar, "csd" for the client's).
+    std::optional<TWindowSeen> WindowInSwaysTree() {
+        std::optional<TWindowSeen> window;
+        WaitFor(
+            [&] {
+                const QJsonDocument tree =
+                    QJsonDocument::fromJson(QByteArray::fromStdString(Sway({"-t", "get_tree"})));
+                const QJsonObject node = GameNode(tree.object());
+                if (!node.isEmpty() && node["visible"].toBool() &&
+                    node["border"].toString() != "none") {
+                    const QJsonObject geometry = node["geometry"].toObject();
+                    window = TWindowSeen{node["name"].toString().toStdString(),
+                                         node["app_id"].toString().toStdString(),
+                                         geometry["width"].toInt(),
+                                         geometry["height"].toInt(),
+                                         node["border"].toString() == "normal" &&
+                                             node["deco_rect"].toObject()["height"].toInt() > 0,
+                                         QJsonDocument(node).toJson().toStdString()};
+                }
+                return window.has_value() || vorbik->Ended();
+            },
+            StartTimeout);
+        return vorbik->Ended() ? std::nullopt : window;
+    }
+
+    // The container of the game's process in a tree from sway, or an empty object.
+    QJsonObject GameNode(const QJsonObject &node) const {
+        if (node["pid"].toInt() == vorbik->Pid())
+            return node;
+        for (const char *children : {"nodes", "floating_nodes"})
+            for (const QJsonValue child : node[children].toArray())
+                if (const QJsonObject found = GameNode(child.toObject()); !found.isEmpty())
+                    return found;
+        return {};
+    }
+
+    // What swaymsg prints for the arguments given.
+    std::string Sway(const std::vector<std::string> &arguments) {
+        TOutputFile reply;
+        std::vector<std::string> command{"swaymsg"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        TChild swaymsg(command, With("SWAYSOCK=" + control), reply.Fd(), swayLog.Fd());
+        WaitFor([&] { return swaymsg.Ended().has_value(); }, StepTimeout);
+        return reply.Text();
+    }
+
+    // Asks the game to close its window as its user would: over sway's control socket (sway
+    // sends the window a close request), or, weston sending none, by pressing its exit button
+    // over the accessibility bus.
+    void CloseWindow() {
+        if (compositor == ECompositor::Sway) {
+            ASSERT_NE(Sway({"[app_id=\"io.github.vorbik.Vorbik\"] kill"}).find("\"success\": true"),
+                      std::string::npos)
+                << "sway did not pass on the close request:\n"
+                << swayLog.Text();
+            return;
+        }
+        TAccessibility accessibility(busAddress);
+        ASSERT_TRUE(accessibility.Connected()) << "no accessibility bus:\n" << busLog.Text();
+        std::optional<TAccessibility::TObject> exitButton;
+        WaitFor(
+            [&] {
+                for (const auto &program : accessibility.Programs())
+                    if ((exitButton = accessibility.Find(program, "push button", "終了")))
+                        return true;
+                return vorbik->Ended().has_value();
+            },
+            StartTimeout);
+        ASSERT_TRUE(exitButton) << "the game's exit button is not on the accessibility bus";
+        ASSERT_TRUE(accessibility.Press(*exitButton));
+    }
+
+    // The compositor's output as weston's screenshooter saves it; a null image when it did not.
+    QImage Screenshot() {
+        const TPrivateFolder shots;
+        TChild shooter(
+            {"sh", "-c", "cd \"$1\" && exec weston-screenshooter", "sh", shots.Path().string()},
+            With("WAYLAND_DISPLAY=" + socket), shooterLog.Fd(), shooterLog.Fd());
+        if (!WaitFor([&] { return shooter.Ended().has_value(); }, StepTimeout))
+            return {};
+        for (const auto &entry : fs::directory_iterator(shots.Path()))
+            if (entry.path().extension() == ".png")
+                return QImage(QString::fromStdString(entry.path().string()));
+        return {};
+    }
+
+    // Whether the game has mapped Qt's plugin of EGL client buffers.
+    bool BufferPluginLoaded() const {
+        std::ifstream maps("/proc/" + std::to_string(vorbik->Pid()) + "/maps");
+        const std::string mapped{std::istreambuf_iterator<char>(maps), {}};
+        return mapped.find("wayland-graphics-integration-client") != std::string::npos;
+    }
+
+    std::vector<std::string> With(const std::string &variable) const {
+        std::vector<std::string> environment = Environment();
+        environment.push_back(variable);
+        return environment;
+    }
+
+    // The user and group nobody, which sway runs as when the test is run by root.
+    static constexpr uid_t Nobody = 65534;
+    inline static std::unique_ptr<QCoreApplication> application;
+    const ECompositor compositor;
+    // The compositor's socket, and sway's control socket.
+    std::string socket, control;
+    std::string game, busAddress;
+    TPrivateFolder runtime;
+    TOutputFile serverLog, busLog, shooterLog, swayLog, out, err;
+    std::optional<TChild> server, bus, vorbik;
+};
+
+// How the game's window comes out on a compositor, with a user's setting of Qt's client
+// buffers or none.
+struct TWindowCase {
+    ECompositor compositor;
+    // A setting of QT_WAYLAND_CLIENT_BUFFER_INTEGRATION (NAME=value), or none.
+    std::optional<std::string> setting;
+    bool eglLoaded;
+    // Who draws the title bar: the compositor, Qt's frame around the client area, or nobody.
+    bool compositorTitleBar, qtFrame;
+};
+
+std::ostream &operator<<(std::ostream &stream, const TWindowCase &window) {
+    return stream << Name(window.compositor) << " with " << window.setting.value_or("no setting");
+}
+
+class TWindowOnWayland : public TWaylandProgram, public ::testing::WithParamInterface<TWindowCase> {
+protected:
+    TWindowOnWayland() : TWaylandProgram(GetParam().compositor) {}
+};
+
+// The game's window keeps its caption and a title bar with a close box: drawn by the compositor
+// where it offers to, Qt's EGL client buffers (Mesa and LLVM behind them) then left unloaded as
+// the game draws no OpenGL; drawn by Qt elsewhere, which in Qt 6.4 takes those client buffers.
+// A user's own setting wins, even an empty one (Qt's default). The window ends the game cleanly
+// when closed.
+TEST_P(TWindowOnWayland, HasItsCaptionAndTitleBarAndEndsCleanlyWhenClosed) {
+    const TWindowCase &expected = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartCompositor());
+    ASSERT_NO_FATAL_FAILURE(StartGame(expected.setting ? std::vector<std::string>{*expected.setting}
+                                                       : std::vector<std::string>{}));
+
+    const std::optional<TWindowSeen> window = WindowShown();
+    ASSERT_TRUE(window) << "the game showed no window; it ended with "
+                        << Describe(vorbik->Ended().value_or(0)) << ":\n"
+                        << err.Text() << "\nthe compositor's log:\n"
+                        << serverLog.Text();
+    EXPECT_EQ(window->title, Caption);
+    EXPECT_EQ(window->appId, "io.github.vorbik.Vorbik");
+    EXPECT_EQ(BufferPluginLoaded(), expected.eglLoaded);
+    EXPECT_EQ(window->compositorTitleBar, expected.compositorTitleBar) << window->said;
+    if (expected.qtFrame) {
+        // Qt's frame: a border on each side and a title bar above, room for its caption.
+        EXPECT_GT(window->width, 663);
+        EXPECT_GE(window->height, 481 + 20);
+    } else {
+        EXPECT_EQ(window->width, 663);
+        EXPECT_EQ(window->height, 481);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(CloseWindow());
+    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
+        << "the game did not end when its window was closed";
+    EXPECT_EQ(Describe(*vorbik->Ended()), "exit code 0");
+    EXPECT_EQ(out.Text(), "");
+    EXPECT_EQ(err.Text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, TWindowOnWayland,
+    ::testing::Values(
+        TWindowCase{ECompositor::Weston, std::nullopt, true, false, true},
+        TWindowCase{ECompositor::Sway, std::nullopt, false, true, false},
+        // Without client buffers Qt 6.4 draws no frame: the user asked for a bare window.
+        TWindowCase{ECompositor::Weston, "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none", false, false,
+                    false},
+        // Qt's default, EGL, where the compositor draws the title bar all the same.
+        TWindowCase{ECompositor::Sway, "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=", true, true, false}),
+    [](const ::testing::TestParamInfo<TWindowCase> &row) {
+        return Name(row.param.compositor) + (!row.param.setting ? "ByDefault"
+                                             : row.param.setting->back() == '='
+                                                 ? "WithAnEmptySetting"
+                                                 : "WithTheUsersSetting");
+    });
+
+class TOnWeston : public TWaylandProgram {
+protected:
+    TOnWeston() : TWaylandProgram(ECompositor::Weston) {}
+};
+
+// What the game asks of the compositor for its window, and the board on the screen.
+TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
+    ASSERT_NO_FATAL_FAILURE(StartWeston());
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+
+    const std::string client = SurfaceShown();
+    ASSERT_FALSE(client.empty()) << "the game showed no surface; it ended with "
+                                 << Describe(vorbik->Ended().value_or(0)) << ":\n"
+                                 << err.Text() << "\nweston's log:\n"
+                                 << serverLog.Text();
+    const std::vector<std::string> messages = ClientMessages(serverLog.Text(), client);
+    // The client area's size, smallest and largest alike (Qt 6.4 leaves its frame out of them).
+    for (const std::string request : {".set_min_size(663, 481)", ".set_max_size(663, 481)"})
+        EXPECT_TRUE(Has(messages, "rq xdg_toplevel@", request))
+            << "no request " << request << " from the game";
+
+    // The screen shows the board: mostly its aqua and lime cells, 663 pixels wide at most.
+    int coloured = 0, left = INT_MAX, right = -1;
+    WaitFor(
+        [&] {
+            const QImage screen = Screenshot().convertToFormat(QImage::Format_RGB32);
+            coloured = 0;
+            left = INT_MAX;
+            right = -1;
+            for (int y = 0; y < screen.height(); ++y)
+                for (int x = 0; x < screen.width(); ++x) {
+                    const QRgb pixel = screen.pixel(x, y) & 0xFFFFFF;
+                    if (pixel == 0x00FFFF || pixel == 0x00FF00) {
+                        ++coloured;
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            return coloured > 663 * 357 / 2 || vorbik->Ended();
+        },
+        StartTimeout);
+    EXPECT_GT(coloured, 663 * 357 / 2) << "the board is not on the screen";
+    EXPECT_LE(right - left + 1, 663) << "the board's cells spread wider than the board";
+}
+
+} // namespace
