@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "Display.h"
 #include "Logging.h"
+#include "StyleImages.h"
 #include "Surroundings.h"
 #include "VorbikU.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char *argv[]) {
         return 1;
     InstallFontSubstitutes();
     CheckJapaneseFaces();
+    PreloadStyleImages();
     TFormVorbik form;
     form.show();
     return RunEventLoop();
