@@ -1,10 +1,11 @@
-// The style pictures read ahead.
+// The style pictures put ready.
 #include "StyleImages.h"
+
+#include "StyleFrame.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStyle>
@@ -37,10 +38,13 @@ QString PixmapFileCacheKey(const QString &path) {
 void PreloadStyleImages() {
     if (QApplication::style()->name() != QLatin1String("fusion"))
         return;
-    // The format named and its detection off: the built-in PNG reader, and no plugin, reads it.
-    QImageReader reader(GroupBoxFramePath, "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage frame = reader.read();
+    const QFileInfo file(GroupBoxFramePath);
+    const bool compiledIn = file.size() == groupBoxFrameFileSize &&
+                            file.lastModified().toSecsSinceEpoch() == groupBoxFrameFileTime;
+    const QImage frame = compiledIn
+                             ? QImage(reinterpret_cast<const uchar *>(groupBoxFramePixels),
+                                      groupBoxFrameWidth, groupBoxFrameHeight, groupBoxFrameFormat)
+                             : ReadStylePicture(GroupBoxFramePath);
     if (!frame.isNull())
         QPixmapCache::insert(PixmapFileCacheKey(GroupBoxFramePath), QPixmap::fromImage(frame));
 }
