@@ -198,8 +198,9 @@ TEST_F(Startup, AnErrorWhileAnEventIsDeliveredIsShownInATitledBoxAndPlayGoesOn) 
     EXPECT_EQ(window.Phase(), TPhase::Play);
 }
 
-// The group-box frame read ahead is the very picture that the style's loading by file name
-// finds, and it has the pixels of the file as Qt reads it by itself.
+// The group-box frame put ready is the very picture that the style's loading by file name
+// finds, and it has the pixels of the file as Qt reads it by itself; so has the frame as the
+// program reads it where Qt's file is not the one compiled in.
 TEST(StyleImages, TheGroupBoxFrameIsWhereTheStyleLooksForIt) {
     if (QApplication::style()->name() != QLatin1String("fusion"))
         GTEST_SKIP() << "the window is not drawn in the Fusion style here";
@@ -212,6 +213,8 @@ TEST(StyleImages, TheGroupBoxFrameIsWhereTheStyleLooksForIt) {
     const QPixmap readByQt(GroupBoxFramePath);
     ASSERT_FALSE(readByQt.isNull());
     EXPECT_EQ(preloaded.toImage(), readByQt.toImage());
+    EXPECT_EQ(QPixmap::fromImage(ReadStylePicture(GroupBoxFramePath)).toImage(),
+              readByQt.toImage());
 }
 
 } // namespace
