@@ -4,6 +4,7 @@
 #include "Logging.h"
 #include "OnWayland.h"
 #include "Platform.h"
+#include "StyleImages.h"
 #include "Surroundings.h"
 #include "Termination.h"
 #include "VorbikU.h"
@@ -56,6 +57,7 @@ int main(int argc, char *argv[]) {
         return 1;
     InstallFontSubstitutes();
     CheckJapaneseFaces();
+    PreloadStyleImages();
     int code = 0;
     {
         TFormVorbik form;

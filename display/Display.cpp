@@ -105,6 +105,10 @@ double Luminance(QRgb colour) {
 } // namespace
 
 QColor ReadableTextOn(QRgb background, QRgb text) {
+    // Black text is the answer either way; the usual scheme needs no contrast computed (nor the
+    // maths library's pow paged in at start-up for it).
+    if ((text & RGB_MASK) == (clBlack & RGB_MASK))
+        return QColor(clBlack);
     const double a = Luminance(background), b = Luminance(text);
     const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
     return contrast >= 4.5 ? QColor(text) : QColor(clBlack);

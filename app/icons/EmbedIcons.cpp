@@ -4,6 +4,8 @@
 // of QImage::Format_ARGB32_Premultiplied, and windowIconPictures lists them with their sizes.
 //
 // usage: embed_icons OUTPUT.h SQUARE.png...
+#include "PixelArray.h"
+
 #include <QImage>
 #include <QString>
 
@@ -27,17 +29,7 @@ int main(int argc, char *argv[]) {
             return 1;
         }
         const std::string name = "iconPixels" + std::to_string(file - 1);
-        out << "constexpr std::uint32_t " << name << "[] = {";
-        char pixel[24];
-        for (int y = 0; y < image.height(); ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                std::snprintf(pixel, sizeof pixel, "%s0x%08x,", x % 8 ? " " : "\n    ",
-                              static_cast<unsigned>(line[x]));
-                out << pixel;
-            }
-        }
-        out << "\n};\n";
+        WritePixelArray(out, name, image);
         list += "    {" + std::to_string(image.width()) + ", " + name + "},\n";
     }
     out << "\nstruct TIconPicture {\n    int size;\n    const std::uint32_t *pixels;\n};\n"

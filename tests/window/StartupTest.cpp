@@ -4,6 +4,7 @@
 #include "Checked.h"
 #include "DarkPixels.h"
 #include "Picture.h"
+#include "StyleImages.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,10 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 
 #include <vector>
@@ -193,6 +196,25 @@ TEST_F(Startup, AnErrorWhileAnEventIsDeliveredIsShownInATitledBoxAndPlayGoesOn) 
     // The window is still there and works.
     form.ButtonBegin->click();
     EXPECT_EQ(window.Phase(), TPhase::Play);
+}
+
+// The group-box frame put ready is the very picture that the style's loading by file name
+// finds, and it has the pixels of the file as Qt reads it by itself; so has the frame as the
+// program reads it where Qt's file is not the one compiled in.
+TEST(StyleImages, TheGroupBoxFrameIsWhereTheStyleLooksForIt) {
+    if (QApplication::style()->name() != QLatin1String("fusion"))
+        GTEST_SKIP() << "the window is not drawn in the Fusion style here";
+    QPixmapCache::clear();
+    PreloadStyleImages();
+    QPixmap preloaded;
+    ASSERT_TRUE(QPixmapCache::find(PixmapFileCacheKey(GroupBoxFramePath), &preloaded));
+    EXPECT_EQ(QPixmap(GroupBoxFramePath).cacheKey(), preloaded.cacheKey());
+    QPixmapCache::clear();
+    const QPixmap readByQt(GroupBoxFramePath);
+    ASSERT_FALSE(readByQt.isNull());
+    EXPECT_EQ(preloaded.toImage(), readByQt.toImage());
+    EXPECT_EQ(QPixmap::fromImage(ReadStylePicture(GroupBoxFramePath)).toImage(),
+              readByQt.toImage());
 }
 
 } // namespace
