@@ -55,8 +55,11 @@ public:
 private:
     // The picture of a cell kind, made at first use for the bitmap's ratio and format.
     const QImage &Picture(std::size_t slot);
+    // A new bitmap of a logical size at a ratio, its pixels not yet set.
+    void Remake(QSize size, qreal ratio);
 
     QImage canvas;
+    QSize logicalSize{0, 0};
     QFont font;
     // The five states, then the nine counts of stOpened (whose own state slot is never drawn).
     std::array<QImage, 14> pictures;
