@@ -61,30 +61,41 @@ int PictureSide(qreal ratio) {
     return side;
 }
 
-// Copies the top-left part of a picture into a device rectangle of the canvas, line by line
-// through raw pointers (one detach check per picture, not per line). Only the part that lies on
-// the canvas and on the picture is copied: a rectangle past the canvas's end copies nothing.
-void Blit(QImage &canvas, const QImage &picture, const QRect &target) {
-    const QRect into = target.intersected(canvas.rect());
-    const QRect part =
-        QRect(into.topLeft() - target.topLeft(), into.size()).intersected(picture.rect());
-    if (part.isEmpty())
+// Copies the top-left part of a picture into a rectangle of device pixels that lies on the
+// canvas, line by line through raw pointers (one detach check per picture, not per line). No
+// more of the picture is copied than it holds.
+void Blit(QImage &canvas, const QImage &picture, const QRect &into) {
+    const int width = std::min(into.width(), picture.width());
+    const int height = std::min(into.height(), picture.height());
+    if (width <= 0 || height <= 0)
         return;
     const int pixelBytes = canvas.depth() / 8;
-    const std::size_t bytes = static_cast<std::size_t>(part.width()) * pixelBytes;
+    const std::size_t bytes = static_cast<std::size_t>(width) * pixelBytes;
     const qsizetype toStride = canvas.bytesPerLine();
     const qsizetype fromStride = picture.bytesPerLine();
     uchar *to = canvas.bits() + into.y() * toStride + into.x() * pixelBytes;
-    const uchar *from = picture.constBits() + part.y() * fromStride + part.x() * pixelBytes;
+    const uchar *from = picture.constBits();
     // A whole cell at ratio 1 is the common case: a copy of fixed size, which the compiler
     // expands in place instead of calling memcpy for every line.
     constexpr std::size_t cellBytes = CellSize * sizeof(quint32);
     if (bytes == cellBytes)
-        for (int line = 0; line < part.height(); ++line, to += toStride, from += fromStride)
+        for (int line = 0; line < height; ++line, to += toStride, from += fromStride)
             std::memcpy(to, from, cellBytes);
     else
-        for (int line = 0; line < part.height(); ++line, to += toStride, from += fromStride)
+        for (int line = 0; line < height; ++line, to += toStride, from += fromStride)
             std::memcpy(to, from, bytes);
+}
+
+// Fills the device pixels of a rectangle, as far as it lies on the canvas, with one colour (the
+// canvas is 32-bit RGB).
+void Fill(QImage &canvas, const QRect &area, QRgb colour) {
+    const QRect on = area.intersected(canvas.rect());
+    if (on.isEmpty())
+        return;
+    const qsizetype stride = canvas.bytesPerLine();
+    uchar *line = canvas.bits() + on.y() * stride;
+    for (int y = 0; y < on.height(); ++y, line += stride)
+        std::fill_n(reinterpret_cast<QRgb *>(line) + on.x(), on.width(), colour);
 }
 
 } // namespace
@@ -158,6 +169,13 @@ void TBoardPicture::Remake(QSize size, qreal ratio) {
     canvas = QImage(DeviceEdge(size.width(), ratio), DeviceEdge(size.height(), ratio),
                     QImage::Format_RGB32);
     canvas.setDevicePixelRatio(ratio);
+    // Clamped to the bitmap, so that a cell past its end covers no pixel and one across it only
+    // the pixels on it.
+    for (std::size_t c = 0; c < columnEdges.size(); ++c)
+        columnEdges[c] =
+            std::min(DeviceEdge(static_cast<int>(c) * CellSize, ratio), canvas.width());
+    for (std::size_t r = 0; r < rowEdges.size(); ++r)
+        rowEdges[r] = std::min(DeviceEdge(static_cast<int>(r) * CellSize, ratio), canvas.height());
 }
 
 void TBoardPicture::SetFont(const QFont &boardFont) {
@@ -201,10 +219,11 @@ QRect TBoardPicture::PaintCell(std::uint8_t row, std::uint8_t column) {
             throw RangeError();
         slot = StateGlyph.size() + cell.Adjacent;
     }
-    const QRect square(column * CellSize, row * CellSize, CellSize, CellSize);
     if (!canvas.isNull())
-        Blit(canvas, Picture(slot), DeviceRect(square, canvas.devicePixelRatio()));
-    return square;
+        Blit(canvas, Picture(slot),
+             QRect(QPoint(columnEdges[column], rowEdges[row]),
+                   QPoint(columnEdges[column + 1] - 1, rowEdges[row + 1] - 1)));
+    return {column * CellSize, row * CellSize, CellSize, CellSize};
 }
 
 QRect TBoardPicture::PaintBoard() {
@@ -214,18 +233,13 @@ QRect TBoardPicture::PaintBoard() {
         return whole;
     {
         // One fill for the teal, then the four edges, rather than black over all of it first.
-        // The edges are filled in device pixels, on a view of the bitmap without its ratio, each
-        // as wide as the one logical pixel rounded as the cells' edges are.
+        // Each edge is the one logical pixel rounded as the cells' edges are.
         canvas.fill(QColor(clTeal));
-        QImage device(canvas.bits(), canvas.width(), canvas.height(), canvas.bytesPerLine(),
-                      canvas.format());
-        QPainter painter(&device);
-        const QColor edge(clBlack);
         const qreal ratio = canvas.devicePixelRatio();
         const int width = whole.width(), height = whole.height();
         for (const QRect &line : {QRect(0, 0, width, 1), QRect(0, height - 1, width, 1),
                                   QRect(0, 0, 1, height), QRect(width - 1, 0, 1, height)})
-            painter.fillRect(DeviceRect(line, ratio), edge);
+            Fill(canvas, DeviceRect(line, ratio), clBlack);
     }
     ForEachAreaCell([this](int row, int column) {
         PaintCell(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));

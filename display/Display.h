@@ -3,6 +3,8 @@
 // it; the window's DrawCell, DrawBoard and ShowCounts (board/Screen.h) are built on it.
 #pragma once
 
+#include "Board.h"
+
 #include <QFont>
 #include <QImage>
 #include <QRect>
@@ -60,6 +62,11 @@ private:
 
     QImage canvas;
     QSize logicalSize{0, 0};
+    // Where the cells' device pixels begin: column c covers the device columns from
+    // columnEdges[c] up to columnEdges[c + 1], row r the device rows from rowEdges[r] up to
+    // rowEdges[r + 1]; made with the bitmap.
+    std::array<int, BoardCols + 1> columnEdges{};
+    std::array<int, BoardRows + 1> rowEdges{};
     QFont font;
     // The five states, then the nine counts of stOpened (whose own state slot is never drawn).
     std::array<QImage, 14> pictures;
