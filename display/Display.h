@@ -34,6 +34,7 @@ public:
     void Create(QSize size, qreal ratio);
     bool IsNull() const { return canvas.isNull(); }
     const QImage &Image() const { return canvas; }
+    // Its pixels may be written; the bitmap itself is replaced only here, with the cells' edges.
     QImage &Image() { return canvas; }
 
     // Remakes the bitmap at another device pixel ratio, with the same logical size, and paints

@@ -114,14 +114,17 @@ TGlyphShape Measure(const QImage &cell) {
     return {bottom - top + 1, ink > 0 ? rim / ink : 0};
 }
 
-class HighDensity : public ::testing::Test {
+// The window on a screen of one ratio, which the test's QT_SCALE_FACTOR gives.
+template <double Ratio> class OnScreenOfRatio : public ::testing::Test {
 protected:
     TWindow window;
     TFormVorbik &form = window.form();
     void SetUp() override {
-        ASSERT_EQ(form.devicePixelRatioF(), 2.0) << "these tests need QT_SCALE_FACTOR=2";
+        ASSERT_EQ(form.devicePixelRatioF(), Ratio) << "these tests need QT_SCALE_FACTOR=" << Ratio;
     }
 };
+
+using HighDensity = OnScreenOfRatio<2.0>;
 
 TEST_F(HighDensity, TheWindowKeepsItsLogicalGeometryAndTheBitmapDoublesItsPixels) {
     EXPECT_EQ(form.size(), QSize(663, 481));
@@ -244,14 +247,7 @@ TEST_F(HighDensity, CharactersAreDrawnAtTheScreensResolution) {
 }
 
 // The window on a screen of ratio 1.25, where a cell of 17 logical pixels is 21.25 device pixels.
-class FractionalDensity : public ::testing::Test {
-protected:
-    TWindow window;
-    TFormVorbik &form = window.form();
-    void SetUp() override {
-        ASSERT_EQ(form.devicePixelRatioF(), 1.25) << "these tests need QT_SCALE_FACTOR=1.25";
-    }
-};
+using FractionalDensity = OnScreenOfRatio<1.25>;
 
 // The bitmap has the rounded device size of the board, its cells 21 and 22 device pixels from the
 // rounded logical boundaries, each in its colour from its first device pixel to its last, the
