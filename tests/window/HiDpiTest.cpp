@@ -114,6 +114,17 @@ TGlyphShape Measure(const QImage &cell) {
     return {bottom - top + 1, ink > 0 ? rim / ink : 0};
 }
 
+// The window at start-up on a screen of a ratio: its logical size, the bitmap's device size, the
+// revealed layout cell by cell, the edge, and the bitmap shown as drawn.
+void ExpectStartUpBoard(TFormVorbik &form, qreal ratio, QSize deviceSize) {
+    EXPECT_EQ(form.size(), QSize(663, 481));
+    const QImage &canvas = form.ImageBamen->Canvas();
+    EXPECT_EQ(canvas.size(), deviceSize);
+    ExpectRevealedCells(canvas, ratio);
+    ExpectEdge(canvas, ratio);
+    ExpectShownAsDrawn(*form.ImageBamen);
+}
+
 // The window on a screen of one ratio, which the test's QT_SCALE_FACTOR gives.
 template <double Ratio> class OnScreenOfRatio : public ::testing::Test {
 protected:
@@ -127,15 +138,11 @@ protected:
 using HighDensity = OnScreenOfRatio<2.0>;
 
 TEST_F(HighDensity, TheWindowKeepsItsLogicalGeometryAndTheBitmapDoublesItsPixels) {
-    EXPECT_EQ(form.size(), QSize(663, 481));
     EXPECT_EQ(form.ImageBamen->geometry(), QRect(0, 57, 663, 357));
     const QImage &canvas = form.ImageBamen->Canvas();
-    EXPECT_EQ(canvas.size(), QSize(1326, 714));
     EXPECT_EQ(canvas.devicePixelRatio(), 2.0);
     EXPECT_EQ(canvas.deviceIndependentSize(), QSizeF(663, 357));
-    ExpectRevealedCells(canvas, 2);
-    ExpectEdge(canvas, 2);
-    ExpectShownAsDrawn(*form.ImageBamen);
+    ExpectStartUpBoard(form, 2, QSize(1326, 714));
 }
 
 TEST_F(HighDensity, PressesMapToTheSameCells) {
@@ -253,12 +260,7 @@ using FractionalDensity = OnScreenOfRatio<1.25>;
 // rounded logical boundaries, each in its colour from its first device pixel to its last, the
 // edge one device pixel wide; and the widget shows it as drawn.
 TEST_F(FractionalDensity, CellsTileTheBitmapWhichIsShownAsDrawn) {
-    EXPECT_EQ(form.size(), QSize(663, 481));
-    const QImage &canvas = form.ImageBamen->Canvas();
-    EXPECT_EQ(canvas.size(), QSize(829, 446));
-    ExpectRevealedCells(canvas, 1.25);
-    ExpectEdge(canvas, 1.25);
-    ExpectShownAsDrawn(*form.ImageBamen);
+    ExpectStartUpBoard(form, 1.25, QSize(829, 446));
 }
 
 // A cell opened or marked in play is drawn into all of its own device pixels and no others: a
