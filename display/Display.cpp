@@ -36,18 +36,44 @@ constexpr std::array<char16_t, 9> CountGlyph = {u'・', u'１', u'２', u'３', 
 // Picture slots: the five states, then the nine counts of stOpened.
 static_assert(StateGlyph.size() + CountGlyph.size() == 14, "one picture of the board per slot");
 
-// Copies a picture into the canvas with its top-left corner at logical (x, y), line by line
-// through raw pointers (one detach check per picture, not per line).
-void Blit(QImage &canvas, const QImage &picture, int x, int y) {
-    const int px = qRound(x * canvas.devicePixelRatio());
-    const int py = qRound(y * canvas.devicePixelRatio());
-    const int width = std::min(picture.width(), canvas.width() - px);
-    const int height = std::min(picture.height(), canvas.height() - py);
+// The device pixel where a logical coordinate of the board falls at a ratio. Cells take both
+// their edges from here, so that at a fractional ratio they tile the bitmap without a seam or an
+// overlap, some a device pixel wider than others (21 and 22 at 1.25); at a whole ratio every cell
+// is the same square as ever.
+int DeviceEdge(int logical, qreal ratio) {
+    return qRound(logical * ratio);
+}
+
+// The device pixels that a logical rectangle of the board covers at a ratio.
+QRect DeviceRect(const QRect &logical, qreal ratio) {
+    const int left = DeviceEdge(logical.x(), ratio), top = DeviceEdge(logical.y(), ratio);
+    return QRect(left, top, DeviceEdge(logical.x() + logical.width(), ratio) - left,
+                 DeviceEdge(logical.y() + logical.height(), ratio) - top);
+}
+
+// The side of a cell picture: the widest span of device pixels that a cell of the grid covers at
+// a ratio, so that a picture covers every cell it is copied into.
+int PictureSide(qreal ratio) {
+    int side = 0;
+    for (int cell = 0; cell < std::max<int>(BoardRows, BoardCols); ++cell)
+        side = std::max(side, DeviceEdge((cell + 1) * CellSize, ratio) -
+                                  DeviceEdge(cell * CellSize, ratio));
+    return side;
+}
+
+// Copies the top-left part of a picture into a rectangle of device pixels that lies on the
+// canvas, line by line through raw pointers (one detach check per picture, not per line). No
+// more of the picture is copied than it holds.
+void Blit(QImage &canvas, const QImage &picture, const QRect &into) {
+    const int width = std::min(into.width(), picture.width());
+    const int height = std::min(into.height(), picture.height());
+    if (width <= 0 || height <= 0)
+        return;
     const int pixelBytes = canvas.depth() / 8;
     const std::size_t bytes = static_cast<std::size_t>(width) * pixelBytes;
     const qsizetype toStride = canvas.bytesPerLine();
     const qsizetype fromStride = picture.bytesPerLine();
-    uchar *to = canvas.bits() + py * toStride + px * pixelBytes;
+    uchar *to = canvas.bits() + into.y() * toStride + into.x() * pixelBytes;
     const uchar *from = picture.constBits();
     // A whole cell at ratio 1 is the common case: a copy of fixed size, which the compiler
     // expands in place instead of calling memcpy for every line.
@@ -58,6 +84,18 @@ void Blit(QImage &canvas, const QImage &picture, int x, int y) {
     else
         for (int line = 0; line < height; ++line, to += toStride, from += fromStride)
             std::memcpy(to, from, bytes);
+}
+
+// Fills the device pixels of a rectangle, as far as it lies on the canvas, with one colour (the
+// canvas is 32-bit RGB).
+void Fill(QImage &canvas, const QRect &area, QRgb colour) {
+    const QRect on = area.intersected(canvas.rect());
+    if (on.isEmpty())
+        return;
+    const qsizetype stride = canvas.bytesPerLine();
+    uchar *line = canvas.bits() + on.y() * stride;
+    for (int y = 0; y < on.height(); ++y, line += stride)
+        std::fill_n(reinterpret_cast<QRgb *>(line) + on.x(), on.width(), colour);
 }
 
 } // namespace
@@ -117,18 +155,31 @@ QColor ReadableTextOn(QRgb background, QRgb text) {
 void TBoardPicture::Create(QSize size, qreal ratio) {
     if (!canvas.isNull())
         return;
-    canvas = QImage(size * ratio, QImage::Format_RGB32);
-    canvas.setDevicePixelRatio(ratio);
+    Remake(size, ratio);
     canvas.fill(Qt::white);
 }
 
 void TBoardPicture::ChangeRatio(qreal ratio) {
     if (canvas.isNull() || canvas.devicePixelRatio() == ratio)
         return;
-    const QSize logical = canvas.deviceIndependentSize().toSize();
-    canvas = QImage(logical * ratio, QImage::Format_RGB32);
-    canvas.setDevicePixelRatio(ratio);
+    Remake(logicalSize, ratio);
     PaintBoard();
+}
+
+void TBoardPicture::Remake(QSize size, qreal ratio) {
+    // The device size from the same rounding as the cells' edges, so that the last column and
+    // row of cells end where the bitmap does.
+    logicalSize = size;
+    canvas = QImage(DeviceEdge(size.width(), ratio), DeviceEdge(size.height(), ratio),
+                    QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(ratio);
+    // Clamped to the bitmap, so that a cell past its end covers no pixel and one across it only
+    // the pixels on it.
+    for (std::size_t c = 0; c < columnEdges.size(); ++c)
+        columnEdges[c] =
+            std::min(DeviceEdge(static_cast<int>(c) * CellSize, ratio), canvas.width());
+    for (std::size_t r = 0; r < rowEdges.size(); ++r)
+        rowEdges[r] = std::min(DeviceEdge(static_cast<int>(r) * CellSize, ratio), canvas.height());
 }
 
 void TBoardPicture::SetFont(const QFont &boardFont) {
@@ -146,7 +197,7 @@ const QImage &TBoardPicture::Picture(std::size_t slot) {
     }
     QImage &picture = pictures[slot];
     if (picture.isNull()) {
-        const int side = qRound(CellSize * pictureRatio);
+        const int side = PictureSide(pictureRatio);
         const bool isCount = slot >= StateGlyph.size();
         const std::size_t index = isCount ? slot - StateGlyph.size() : slot;
         picture = QImage(side, side, canvas.format());
@@ -172,27 +223,27 @@ QRect TBoardPicture::PaintCell(std::uint8_t row, std::uint8_t column) {
             throw RangeError();
         slot = StateGlyph.size() + cell.Adjacent;
     }
-    const int x = column * CellSize;
-    const int y = row * CellSize;
     if (!canvas.isNull())
-        Blit(canvas, Picture(slot), x, y);
-    return {x, y, CellSize, CellSize};
+        Blit(canvas, Picture(slot),
+             QRect(QPoint(columnEdges[column], rowEdges[row]),
+                   QPoint(columnEdges[column + 1] - 1, rowEdges[row + 1] - 1)));
+    return {column * CellSize, row * CellSize, CellSize, CellSize};
 }
 
 QRect TBoardPicture::PaintBoard() {
     // Teal inside a 1-pixel black line along the outer edge.
-    const QRect whole(QPoint(0, 0), canvas.deviceIndependentSize().toSize());
+    const QRect whole(QPoint(0, 0), logicalSize);
     if (canvas.isNull())
         return whole;
     {
         // One fill for the teal, then the four edges, rather than black over all of it first.
+        // Each edge is the one logical pixel rounded as the cells' edges are.
         canvas.fill(QColor(clTeal));
-        QPainter painter(&canvas);
-        const QColor edge(clBlack);
-        painter.fillRect(QRect(0, 0, whole.width(), 1), edge);
-        painter.fillRect(QRect(0, whole.height() - 1, whole.width(), 1), edge);
-        painter.fillRect(QRect(0, 0, 1, whole.height()), edge);
-        painter.fillRect(QRect(whole.width() - 1, 0, 1, whole.height()), edge);
+        const qreal ratio = canvas.devicePixelRatio();
+        const int width = whole.width(), height = whole.height();
+        for (const QRect &line : {QRect(0, 0, width, 1), QRect(0, height - 1, width, 1),
+                                  QRect(0, 0, 1, height), QRect(width - 1, 0, 1, height)})
+            Fill(canvas, DeviceRect(line, ratio), clBlack);
     }
     ForEachAreaCell([this](int row, int column) {
         PaintCell(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));

@@ -3,6 +3,8 @@
 // it; the window's DrawCell, DrawBoard and ShowCounts (board/Screen.h) are built on it.
 #pragma once
 
+#include "Board.h"
+
 #include <QFont>
 #include <QImage>
 #include <QRect>
@@ -32,6 +34,7 @@ public:
     void Create(QSize size, qreal ratio);
     bool IsNull() const { return canvas.isNull(); }
     const QImage &Image() const { return canvas; }
+    // Its pixels may be written; the bitmap itself is replaced only here, with the cells' edges.
     QImage &Image() { return canvas; }
 
     // Remakes the bitmap at another device pixel ratio, with the same logical size, and paints
@@ -55,8 +58,16 @@ public:
 private:
     // The picture of a cell kind, made at first use for the bitmap's ratio and format.
     const QImage &Picture(std::size_t slot);
+    // A new bitmap of a logical size at a ratio, its pixels not yet set.
+    void Remake(QSize size, qreal ratio);
 
     QImage canvas;
+    QSize logicalSize{0, 0};
+    // Where the cells' device pixels begin: column c covers the device columns from
+    // columnEdges[c] up to columnEdges[c + 1], row r the device rows from rowEdges[r] up to
+    // rowEdges[r + 1]; made with the bitmap.
+    std::array<int, BoardCols + 1> columnEdges{};
+    std::array<int, BoardRows + 1> rowEdges{};
     QFont font;
     // The five states, then the nine counts of stOpened (whose own state slot is never drawn).
     std::array<QImage, 14> pictures;

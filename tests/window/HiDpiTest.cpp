@@ -1,7 +1,8 @@
 // The window on a screen of device pixel ratio 2: the logical geometry stays, the board bitmap
 // holds twice the pixels in each direction, presses map to the same cells and the characters
 // are drawn at the screen's resolution rather than scaled up. The HighDensity tests run with
-// QT_SCALE_FACTOR=2; the ScreenChange tests on two offscreen screens of ratios 1 and 2.
+// QT_SCALE_FACTOR=2, the FractionalDensity tests with QT_SCALE_FACTOR=1.25; the ScreenChange
+// tests on two offscreen screens of ratios 1 and 2.
 #include "BoardInvariants.h"
 #include "Display.h"
 #include "Rules.h"
@@ -18,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -25,20 +27,30 @@ namespace {
 
 constexpr QRgb Lime = 0x00FF00, Aqua = 0x00FFFF, Teal = 0x008080, Black = 0;
 
+// The device pixel where logical coordinate v of the board falls at a ratio.
+int Device(int v, qreal ratio) {
+    return static_cast<int>(std::lround(v * ratio));
+}
+
 // The first and the last device pixel of a cell's square in a board bitmap of the given ratio,
-// inside the black edge for the cells along it.
-std::pair<QRgb, QRgb> CellCorners(const QImage &image, int row, int column, int ratio) {
-    const int side = CellSize * ratio;
-    const int left = column * side, top = row * side;
-    const int inset = (row == 0 || column == 0) ? ratio : 0;
-    const int outset = (row == BoardRows - 1 || column == BoardCols - 1) ? ratio : 0;
+// inside the black edge for the cells along it. The square runs from the rounded device
+// position of its logical edges to the next cell's.
+std::pair<QRgb, QRgb> CellCorners(const QImage &image, int row, int column, qreal ratio) {
+    const int left = Device(column * CellSize, ratio), top = Device(row * CellSize, ratio);
+    const int right = Device((column + 1) * CellSize, ratio) - 1;
+    const int bottom = Device((row + 1) * CellSize, ratio) - 1;
+    const int inset = (row == 0 || column == 0) ? Device(1, ratio) : 0;
+    const int rightOutset =
+        column == BoardCols - 1 || row == BoardRows - 1 ? image.width() - Device(662, ratio) : 0;
+    const int bottomOutset =
+        column == BoardCols - 1 || row == BoardRows - 1 ? image.height() - Device(356, ratio) : 0;
     return {image.pixel(left + inset, top + inset) & 0xFFFFFF,
-            image.pixel(left + side - 1 - outset, top + side - 1 - outset) & 0xFFFFFF};
+            image.pixel(right - rightOutset, bottom - bottomOutset) & 0xFFFFFF};
 }
 
 // Every cell of the revealed layout fills its square of 17 logical pixels.
-void ExpectRevealedCells(const QImage &image, int ratio) {
-    ASSERT_EQ(image.size(), QSize(663, 357) * ratio);
+void ExpectRevealedCells(const QImage &image, qreal ratio) {
+    ASSERT_EQ(image.size(), QSize(Device(663, ratio), Device(357, ratio)));
     for (int row = 0; row < BoardRows; ++row)
         for (int column = 0; column < BoardCols; ++column) {
             const QRgb expected = CellColour(row, column);
@@ -47,16 +59,21 @@ void ExpectRevealedCells(const QImage &image, int ratio) {
         }
 }
 
-// The black edge is one logical pixel wide: `ratio` device pixels, then teal.
-void ExpectEdge(const QImage &image, int ratio) {
+// The black edge is one logical pixel wide, in device pixels as the cells' edges are rounded
+// (`ratio` of them at a whole ratio), then teal.
+void ExpectEdge(const QImage &image, qreal ratio) {
     const int right = image.width() - 1, bottom = image.height() - 1;
-    for (int d = 0; d < ratio; ++d) {
+    const int near = Device(1, ratio);
+    const int farX = image.width() - Device(662, ratio);
+    const int farY = image.height() - Device(356, ratio);
+    for (int d = 0; d < near; ++d) {
         EXPECT_EQ(image.pixel(d, d) & 0xFFFFFF, Black);
-        EXPECT_EQ(image.pixel(right - d, bottom - d) & 0xFFFFFF, Black);
         EXPECT_EQ(image.pixel(image.width() / 2, d) & 0xFFFFFF, Black);
     }
-    EXPECT_EQ(image.pixel(ratio, ratio) & 0xFFFFFF, Teal);
-    EXPECT_EQ(image.pixel(right - ratio, bottom - ratio) & 0xFFFFFF, Teal);
+    for (int d = 0; d < std::min(farX, farY); ++d)
+        EXPECT_EQ(image.pixel(right - d, bottom - d) & 0xFFFFFF, Black);
+    EXPECT_EQ(image.pixel(near, near) & 0xFFFFFF, Teal);
+    EXPECT_EQ(image.pixel(right - farX, bottom - farY) & 0xFFFFFF, Teal);
 }
 
 // The widget shows its bitmap pixel for pixel: no resampling between bitmap and screen.
@@ -97,25 +114,35 @@ TGlyphShape Measure(const QImage &cell) {
     return {bottom - top + 1, ink > 0 ? rim / ink : 0};
 }
 
-class HighDensity : public ::testing::Test {
+// The window at start-up on a screen of a ratio: its logical size, the bitmap's device size, the
+// revealed layout cell by cell, the edge, and the bitmap shown as drawn.
+void ExpectStartUpBoard(TFormVorbik &form, qreal ratio, QSize deviceSize) {
+    EXPECT_EQ(form.size(), QSize(663, 481));
+    const QImage &canvas = form.ImageBamen->Canvas();
+    EXPECT_EQ(canvas.size(), deviceSize);
+    ExpectRevealedCells(canvas, ratio);
+    ExpectEdge(canvas, ratio);
+    ExpectShownAsDrawn(*form.ImageBamen);
+}
+
+// The window on a screen of one ratio, which the test's QT_SCALE_FACTOR gives.
+template <double Ratio> class OnScreenOfRatio : public ::testing::Test {
 protected:
     TWindow window;
     TFormVorbik &form = window.form();
     void SetUp() override {
-        ASSERT_EQ(form.devicePixelRatioF(), 2.0) << "these tests need QT_SCALE_FACTOR=2";
+        ASSERT_EQ(form.devicePixelRatioF(), Ratio) << "these tests need QT_SCALE_FACTOR=" << Ratio;
     }
 };
 
+using HighDensity = OnScreenOfRatio<2.0>;
+
 TEST_F(HighDensity, TheWindowKeepsItsLogicalGeometryAndTheBitmapDoublesItsPixels) {
-    EXPECT_EQ(form.size(), QSize(663, 481));
     EXPECT_EQ(form.ImageBamen->geometry(), QRect(0, 57, 663, 357));
     const QImage &canvas = form.ImageBamen->Canvas();
-    EXPECT_EQ(canvas.size(), QSize(1326, 714));
     EXPECT_EQ(canvas.devicePixelRatio(), 2.0);
     EXPECT_EQ(canvas.deviceIndependentSize(), QSizeF(663, 357));
-    ExpectRevealedCells(canvas, 2);
-    ExpectEdge(canvas, 2);
-    ExpectShownAsDrawn(*form.ImageBamen);
+    ExpectStartUpBoard(form, 2, QSize(1326, 714));
 }
 
 TEST_F(HighDensity, PressesMapToTheSameCells) {
@@ -224,6 +251,65 @@ TEST_F(HighDensity, CharactersAreDrawnAtTheScreensResolution) {
     }
     EXPECT_LT(sharpRim, 0.75 * doubledRim);
     EXPECT_LT(sharpRim, 0.75 * smoothRim);
+}
+
+// The window on a screen of ratio 1.25, where a cell of 17 logical pixels is 21.25 device pixels.
+using FractionalDensity = OnScreenOfRatio<1.25>;
+
+// The bitmap has the rounded device size of the board, its cells 21 and 22 device pixels from the
+// rounded logical boundaries, each in its colour from its first device pixel to its last, the
+// edge one device pixel wide; and the widget shows it as drawn.
+TEST_F(FractionalDensity, CellsTileTheBitmapWhichIsShownAsDrawn) {
+    ExpectStartUpBoard(form, 1.25, QSize(829, 446));
+}
+
+// A cell opened or marked in play is drawn into all of its own device pixels and no others: a
+// cell of 22 x 22 device pixels shows its colour up to its last device column and row (where a
+// seam would stay teal), and its right and lower neighbours keep every pixel.
+TEST_F(FractionalDensity, ACellDrawnInPlayFillsItsPixelsAndLeavesItsNeighbours) {
+    form.ButtonBegin->click();
+    QApplication::processEvents();
+    auto span = [](int cell) {
+        return Device((cell + 1) * CellSize, 1.25) - Device(cell * CellSize, 1.25);
+    };
+    // Hidden cells of 22 x 22 device pixels inside the area: mine-free ones with a count (no
+    // cascade), and mines.
+    std::vector<std::pair<int, int>> safe, mines;
+    ForEachAreaCell([&](int row, int column) {
+        const TCell &cell = Board[row][column];
+        if (cell.State != stHidden || row == AreaBottom || column == AreaRight || span(row) != 22 ||
+            span(column) != 22)
+            return;
+        if (cell.Mine)
+            mines.emplace_back(row, column);
+        else if (cell.Adjacent > 0)
+            safe.emplace_back(row, column);
+    });
+    ASSERT_FALSE(safe.empty());
+    ASSERT_FALSE(mines.empty());
+    const struct {
+        std::pair<int, int> cell;
+        Qt::MouseButton button;
+        QRgb colour;
+    } moves[] = {{safe.front(), Qt::LeftButton, Aqua}, {mines.front(), Qt::RightButton, Lime}};
+    for (const auto &[cell, button, colour] : moves) {
+        const auto [row, column] = cell;
+        const QImage before = form.ImageBamen->Canvas().copy();
+        const int left = Device(column * CellSize, 1.25), top = Device(row * CellSize, 1.25);
+        const int right = left + span(column), bottom = top + span(row);
+        const QRect rightNeighbour(right, top, span(column + 1), span(row));
+        const QRect lowerNeighbour(left, bottom, span(column), span(row + 1));
+        window.Press(row, column, button);
+        const QImage &after = form.ImageBamen->Canvas();
+        for (const QPoint corner : {QPoint(left, top), QPoint(right - 1, top),
+                                    QPoint(left, bottom - 1), QPoint(right - 1, bottom - 1)})
+            EXPECT_EQ(after.pixel(corner) & 0xFFFFFF, colour)
+                << "cell " << row << "," << column << " at " << corner.x() << "," << corner.y();
+        for (const QRect &neighbour : {rightNeighbour, lowerNeighbour})
+            EXPECT_TRUE(after.copy(neighbour) == before.copy(neighbour))
+                << "cell " << row << "," << column << " drew over its neighbour";
+    }
+    ExpectShownAsDrawn(*form.ImageBamen);
 }
 
 // Two offscreen screens, of ratios 1 and 2, side by side.

@@ -1,0 +1,279 @@
+// The board picture at whole and fractional device pixel ratios: whole ratios keep their
+// pictures exactly, and at every ratio the cells tile the play area in device pixels.
+#include "BoardFixture.h"
+#include "Display.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every kind of cell over the whole grid, no cell of the same colour as its right or lower
+// neighbour: yellow, lime, red and aqua go round along a row two at a time and down a column
+// one at a time, the glyphs of each colour in turn.
+void MixedBoard() {
+    for (int row = 0; row < BoardRows; ++row)
+        for (int column = 0; column < BoardCols; ++column) {
+            TCell &cell = Board[row][column];
+            switch ((row + 2 * column) % 4) {
+            case 0:
+                cell = TCell{0, 0, stHidden};
+                break;
+            case 1:
+                cell = TCell{1, 0, (row + column) % 2 ? stMineMarked : stWrongMark};
+                break;
+            case 2:
+                cell = TCell{1, 0, stMineHit};
+                break;
+            default:
+                cell = TCell{0, static_cast<std::uint8_t>((row * 7 + column) % 9), stOpened};
+            }
+        }
+}
+
+// The pictures compared: the revealed start-up layout, every kind of cell over the large area,
+// the small area, and two cells outside every area drawn over the black edge.
+enum class TScene { StartUp, Mixed, SmallArea, CornersOverTheEdge };
+
+void Paint(TBoardPicture &picture, TScene scene) {
+    ProgramStartLayout();
+    if (scene != TScene::StartUp)
+        MixedBoard();
+    if (scene == TScene::SmallArea)
+        SetBoardSize(1);
+    picture.PaintBoard();
+    if (scene == TScene::CornersOverTheEdge) {
+        picture.PaintCell(0, 0);
+        picture.PaintCell(BoardRows - 1, BoardCols - 1);
+    }
+}
+
+TBoardPicture MakePicture(qreal ratio) {
+    TBoardPicture picture;
+    picture.Create(QSize(663, 357), ratio);
+    picture.SetFont(MakeBoardFont());
+    return picture;
+}
+
+std::string Fingerprint(const QImage &image) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int y = 0; y < image.height(); ++y)
+        hash.addData(QByteArrayView(image.constScanLine(y), image.width() * 4));
+    return hash.result().toHex().left(16).toStdString();
+}
+
+// At ratios 1 and 2 every device pixel stays as the board was drawn before the cells took their
+// edges from the rounded logical boundaries: these fingerprints were taken from that drawing,
+// with IPAGothic (which the font test requires). A new font or renderer changes them all.
+TEST(WholeRatios, KeepTheirPicturesPixelForPixel) {
+    const struct {
+        qreal ratio;
+        TScene scene;
+        const char *fingerprint;
+    } cases[] = {
+        {1, TScene::StartUp, "171cd98ea0cc4e4d"},
+        {1, TScene::Mixed, "1eb05ffd52a9775a"},
+        {1, TScene::SmallArea, "f9c001377c947ed8"},
+        {1, TScene::CornersOverTheEdge, "585745c08ddc9a16"},
+        {2, TScene::StartUp, "c6892945ea912d85"},
+        {2, TScene::Mixed, "ba430773ef85bb72"},
+        {2, TScene::SmallArea, "15e41796a9ad4bae"},
+        {2, TScene::CornersOverTheEdge, "4d004214f4395154"},
+    };
+    for (const auto &[ratio, scene, fingerprint] : cases) {
+        TBoardPicture picture = MakePicture(ratio);
+        Paint(picture, scene);
+        EXPECT_EQ(Fingerprint(picture.Image()), fingerprint)
+            << "ratio " << ratio << ", scene " << int(scene);
+    }
+}
+
+// The ratios of the tiling tests: whole, and the fractional ones that desktops offer.
+const qreal Ratios[] = {1, 1.25, 1.5, 1.75, 2, 3};
+
+constexpr QRgb Teal = qRgb(0, 128, 128), Black = qRgb(0, 0, 0);
+
+// The device pixel where logical coordinate v falls at a ratio: round(v x ratio).
+int Device(int v, qreal ratio) {
+    return static_cast<int>(std::lround(v * ratio));
+}
+
+// The device pixels that cell (row, column) covers: from round(c x 17 x ratio) to
+// round((c + 1) x 17 x ratio), rows alike.
+QRect CellPixels(int row, int column, qreal ratio) {
+    const QPoint from(Device(column * CellSize, ratio), Device(row * CellSize, ratio));
+    const QPoint to(Device((column + 1) * CellSize, ratio), Device((row + 1) * CellSize, ratio));
+    return QRect(from, to - QPoint(1, 1));
+}
+
+// The colour a cell shows, the background of its character.
+QRgb CellBackground(const TCell &cell) {
+    switch (cell.State) {
+    case stHidden:
+        return qRgb(255, 255, 0);
+    case stMineHit:
+        return qRgb(255, 0, 0);
+    case stOpened:
+        return qRgb(0, 255, 255);
+    default:
+        return qRgb(0, 255, 0);
+    }
+}
+
+// Whether a pixel is the background or black ink laid over it, fully or partly: every channel
+// the background's scaled by one factor (a channel of 0 stays 0). No other colour of the board
+// passes on a colour but its own; teal on aqua does, so the test looks at the rims apart.
+bool BackgroundOrInk(QRgb pixel, QRgb background) {
+    const int channels[][2] = {{qRed(pixel), qRed(background)},
+                               {qGreen(pixel), qGreen(background)},
+                               {qBlue(pixel), qBlue(background)}};
+    int lit = -1;
+    for (const auto &[value, base] : channels) {
+        if (base == 0 && value != 0)
+            return false;
+        if (base != 0) {
+            if (lit >= 0 && std::abs(lit - value) > 2)
+                return false;
+            lit = value;
+        }
+    }
+    return true;
+}
+
+// The smallest rectangle that holds every pixel in which two images of one size differ.
+QRect Changed(const QImage &before, const QImage &after) {
+    QRect changed;
+    const std::size_t lineBytes = static_cast<std::size_t>(before.width()) * sizeof(QRgb);
+    for (int y = 0; y < before.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(after.constScanLine(y));
+        if (std::memcmp(a, b, lineBytes) == 0)
+            continue;
+        for (int x = 0; x < before.width(); ++x)
+            if (a[x] != b[x])
+                changed |= QRect(x, y, 1, 1);
+    }
+    return changed;
+}
+
+class EveryRatio : public ::testing::TestWithParam<qreal> {};
+
+std::string RatioName(const ::testing::TestParamInfo<qreal> &info) {
+    return "Ratio" + std::to_string(int(info.param * 100));
+}
+
+// Every device pixel of the bitmap is the black edge, the teal frame, or one cell of the area,
+// and that cell's pixels are its colour with its character's ink: none is teal, none shows a
+// neighbour. The edge is one logical pixel rounded as the cells are; each cell's first and last
+// device column and row, where a seam or an overlap would show, are its colour alone.
+TEST_P(EveryRatio, CellsTileTheAreaInsideTheFrameAndTheEdge) {
+    const qreal ratio = GetParam();
+    TBoardPicture picture = MakePicture(ratio);
+    Paint(picture, TScene::Mixed);
+    const QImage &image = picture.Image();
+    ASSERT_EQ(image.size(), QSize(Device(663, ratio), Device(357, ratio)));
+
+    // The cell column of each device column and the cell row of each device row, -1 outside the
+    // area.
+    std::vector<int> columnAt(image.width(), -1), rowAt(image.height(), -1);
+    for (int column = AreaLeft; column <= AreaRight; ++column)
+        for (int x = Device(column * CellSize, ratio); x < Device((column + 1) * CellSize, ratio);
+             ++x)
+            columnAt[x] = column;
+    for (int row = AreaTop; row <= AreaBottom; ++row)
+        for (int y = Device(row * CellSize, ratio); y < Device((row + 1) * CellSize, ratio); ++y)
+            rowAt[y] = row;
+    const QRect inside(QPoint(Device(1, ratio), Device(1, ratio)),
+                       QPoint(Device(662, ratio) - 1, Device(356, ratio) - 1));
+
+    int wrong = 0;
+    for (int y = 0; y < image.height() && wrong < 10; ++y)
+        for (int x = 0; x < image.width() && wrong < 10; ++x) {
+            const QRgb shown = image.pixel(x, y);
+            const int row = rowAt[y], column = columnAt[x];
+            bool right = false;
+            if (!inside.contains(x, y)) {
+                right = shown == Black;
+            } else if (row < 0 || column < 0) {
+                right = shown == Teal;
+            } else {
+                const QRgb background = CellBackground(Board[row][column]);
+                const QRect cell = CellPixels(row, column, ratio);
+                const bool rim =
+                    x == cell.left() || x == cell.right() || y == cell.top() || y == cell.bottom();
+                right = rim ? shown == background : BackgroundOrInk(shown, background);
+            }
+            if (!right) {
+                ++wrong;
+                ADD_FAILURE() << "device pixel (" << x << ", " << y << ") of cell (" << row << ", "
+                              << column << ") shows " << std::hex << (shown & 0xFFFFFF);
+            }
+        }
+}
+
+// A cell drawn again in play, as a press draws it after the whole board, changes its own device
+// pixels and no others: none of a neighbour, of the frame or of the edge. Drawn back as it was,
+// the bitmap is the same as before. Every cell of the grid, the ones off the area and over the
+// edge too (a cell is drawn wherever it is asked for).
+TEST_P(EveryRatio, ACellDrawnAgainChangesNoPixelOfItsNeighbours) {
+    const qreal ratio = GetParam();
+    TBoardPicture picture = MakePicture(ratio);
+    Paint(picture, TScene::Mixed);
+    const QImage board = picture.Image().copy();
+    for (int row = 0; row < BoardRows; ++row)
+        for (int column = 0; column < BoardCols; ++column) {
+            TCell &cell = Board[row][column];
+            const TCell was = cell;
+            const QRect pixels = CellPixels(row, column, ratio);
+            // Red where it was not, hidden yellow on red: a colour unlike the old one.
+            cell = TCell{1, 0, was.State == stMineHit ? stHidden : stMineHit};
+            picture.PaintCell(row, column);
+            const QRect changed = Changed(board, picture.Image());
+            ASSERT_TRUE(pixels.contains(changed))
+                << "cell (" << row << ", " << column << ") covers " << pixels.x() << ","
+                << pixels.y() << " " << pixels.width() << "x" << pixels.height() << " but changed "
+                << changed.x() << "," << changed.y() << " " << changed.width() << "x"
+                << changed.height();
+            EXPECT_EQ(picture.Image().pixel(pixels.bottomRight()), CellBackground(cell));
+            // Back as it was: drawn again inside the area, with the whole board outside it.
+            cell = was;
+            if (InArea(row, column))
+                picture.PaintCell(row, column);
+            else
+                picture.PaintBoard();
+            ASSERT_TRUE(picture.Image() == board) << "cell (" << row << ", " << column << ")";
+        }
+}
+
+// A bitmap smaller than the grid: a cell across its end is drawn as far as the bitmap goes, a
+// cell past it draws nothing, and neither writes outside the bitmap.
+TEST_P(EveryRatio, ACellPastTheBitmapsEndDrawsOnlyWhatLiesOnIt) {
+    const qreal ratio = GetParam();
+    TBoardPicture picture;
+    picture.Create(QSize(100, 60), ratio);
+    picture.SetFont(MakeBoardFont());
+    ProgramStartLayout();
+    Board[3][5] = TCell{1, 0, stMineHit};
+    const QImage white = picture.Image().copy();
+
+    EXPECT_EQ(picture.PaintCell(3, 5), QRect(85, 51, 17, 17));
+    const QRect onBitmap = CellPixels(3, 5, ratio).intersected(picture.Image().rect());
+    EXPECT_EQ(Changed(white, picture.Image()), onBitmap);
+    EXPECT_EQ(picture.Image().pixel(onBitmap.topLeft()), qRgb(255, 0, 0));
+
+    const QImage before = picture.Image().copy();
+    for (const auto &[row, column] : {std::pair{BoardRows - 1, BoardCols - 1}, std::pair{0, 38},
+                                      std::pair{20, 0}, std::pair{4, 6}})
+        picture.PaintCell(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
+    EXPECT_TRUE(picture.Image() == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, EveryRatio, ::testing::ValuesIn(Ratios), RatioName);
+
+} // namespace
