@@ -35,6 +35,8 @@ int main(int argc, char *argv[]) {
     QuietQtMessages();
     // Until the application object stands, a display that cannot be opened is said in one line.
     std::optional<TStartReport> startReport(std::in_place);
+    // From here until main returns, a display that goes away is said in one line.
+    TLostDisplayReport lostDisplay;
     TApplication Application(argc, argv);
     startReport.reset();
     // Ties the window to the installed desktop entry (its name and icon in docks and task bars).
@@ -47,5 +49,5 @@ int main(int argc, char *argv[]) {
     CheckJapaneseFaces();
     TFormVorbik form;
     form.show();
-    return RunEventLoop();
+    return TApplication::exec();
 }
