@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QString>
 
 #include <atomic>
@@ -170,12 +169,15 @@ void ReportCrashWithoutServer(int signal) {
 }
 
 void WatchForCrashesWithoutServer() {
+    // A local display: an empty host or "unix", the display number, perhaps a screen's.
     const QString display = qEnvironmentVariable("DISPLAY");
-    static const QRegularExpression local(QStringLiteral("^(?:unix)?:(\\d+)(?:\\.\\d+)?$"));
-    const QRegularExpressionMatch match = local.match(display);
-    if (!match.hasMatch())
+    const QString host = display.section(u':', 0, 0);
+    const QString number = display.section(u':', 1).section(u'.', 0, 0);
+    bool numbered = false;
+    number.toUInt(&numbered);
+    if ((!host.isEmpty() && host != QLatin1String("unix")) || !numbered || display.count(u':') != 1)
         return;
-    ServerSocket = "/tmp/.X11-unix/X" + match.captured(1).toStdString();
+    ServerSocket = "/tmp/.X11-unix/X" + number.toStdString();
     struct sigaction action {};
     action.sa_handler = ReportCrashWithoutServer;
     sigemptyset(&action.sa_mask);
