@@ -168,6 +168,18 @@ void ReportCrashWithoutServer(int signal) {
     sigaction(signal, signal == SIGSEGV ? &SegvBefore : &BusBefore, nullptr);
 }
 
+// A write to the dead server's socket raises SIGPIPE, whose default action would end the program
+// without a word. Caught (not ignored, which programs started by Qt would inherit), the write
+// fails with EPIPE instead, and the loss is found and said as any other.
+void LeaveBrokenPipesToTheWriter(int) {}
+
+void CatchBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = LeaveBrokenPipesToTheWriter;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 void WatchForCrashesWithoutServer() {
     // A local display: an empty host or "unix", the display number, perhaps a screen's.
     const QString display = qEnvironmentVariable("DISPLAY");
@@ -231,6 +243,7 @@ TLostDisplayReport::TLostDisplayReport() {
 #ifdef VORBIK_XLIB
     // In place before Qt opens the display: the opening makes round trips of its own.
     XSetIOErrorHandler(ReportXlibIOError);
+    CatchBrokenPipes();
     WatchForCrashesWithoutServer();
 #endif
 }

@@ -18,13 +18,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 
 namespace {
 
 // A display of the test's own between the game and the test's Xvfb, served by a thread that
-// passes every connection's bytes both ways. Once armed, it ends a connection as a dying server
-// would at the client's next GetProperty request: the game then waits for a reply that cannot
-// come, and is told the connection broke, while it handles the event that made it ask.
+// passes every connection's bytes both ways. Armed, it breaks the connections at the client's
+// next request that waits for a reply (a GetProperty), while the game handles the event that
+// made it ask: it ends them there as a dying server would, or it refuses every write from then
+// on, so that the request's write itself fails (EPIPE and SIGPIPE) with no end of the connection
+// for the game's event reader to see.
 class TDisplayProxy {
 public:
     explicit TDisplayProxy(const std::string &serverDisplay)
@@ -85,7 +88,16 @@ public:
     // first GetProperty. Arm it while the client is idle, so that its next bytes begin a request.
     void CutAtNextPropertyRead() { armed = true; }
 
-    // Whether a connection was ended so.
+    // From now on every write of the client fails; returns once that holds, or false after a
+    // generous bound.
+    bool RefuseWrites() {
+        refuse = true;
+        const char c = 0;
+        [[maybe_unused]] const ssize_t ignored = write(wake[1], &c, 1);
+        return WaitFor([this] { return refusing.load(); }, StepTimeout);
+    }
+
+    // Whether a connection was ended at a GetProperty.
     bool Cut() const { return cut; }
 
 private:
@@ -185,10 +197,20 @@ private:
             std::vector<pollfd> watched{{listener, POLLIN, 0}, {wake[0], POLLIN, 0}};
             for (const TLink &link : links) {
                 watched.push_back({link.server, POLLIN, 0});
-                watched.push_back({link.client, POLLIN, 0});
+                // A client whose writes are refused reads nothing more from it.
+                watched.push_back({refusing ? -1 : link.client, POLLIN, 0});
             }
             if (poll(watched.data(), watched.size(), -1) < 0)
                 continue;
+            if (watched[1].revents & POLLIN) {
+                char drained[64];
+                [[maybe_unused]] const ssize_t ignored = read(wake[0], drained, sizeof drained);
+                if (refuse && !refusing) {
+                    for (const TLink &link : links)
+                        shutdown(link.client, SHUT_RD);
+                    refusing = true;
+                }
+            }
             std::vector<TLink> kept;
             for (std::size_t i = 0; i < links.size(); ++i) {
                 TLink &link = links[i];
@@ -220,7 +242,7 @@ private:
     int listener = -1;
     int wake[2] = {-1, -1};
     std::vector<TLink> links; // the thread's alone while it runs
-    std::atomic<bool> stop = false, armed = false, cut = false;
+    std::atomic<bool> stop = false, armed = false, cut = false, refuse = false, refusing = false;
     std::thread thread;
 };
 
@@ -241,11 +263,27 @@ protected:
     }
 };
 
+// How the connection breaks under the game.
+enum class TBreak { ServerGoneAtTheRequest, WritesRefused };
+
+struct TBreakCase {
+    const char *name;
+    TBreak how;
+};
+
+std::ostream &operator<<(std::ostream &out, const TBreakCase &broken) {
+    return out << broken.name;
+}
+
+class BrokenUnderAnXlibCall : public LostDisplay,
+                              public ::testing::WithParamInterface<TBreakCase> {};
+
 // The connection breaking while Qt handles an event: a change of the window's _NET_WM_STATE
-// makes Qt read the property back and wait for the reply, and the connection ends there. Qt goes
-// on with the event, and the Xlib flush that ends its handling of events is the first to find
-// the connection broken, before Qt's own check of the connection at the next events.
-TEST_F(LostDisplay, AnXlibCallFindsTheConnectionBroken) {
+// makes Qt read the property back and wait for the reply, and the connection breaks there. Qt
+// goes on with the event, and the Xlib flush that ends its handling of events is the first to
+// find the connection broken, before Qt's own check of the connection at the next events. Where
+// the request's write fails, the write raises SIGPIPE first.
+TEST_P(BrokenUnderAnXlibCall, OneLineAndExitCodeOne) {
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
@@ -265,13 +303,27 @@ TEST_F(LostDisplay, AnXlibCallFindsTheConnectionBroken) {
         },
         StartTimeout))
         << "the window was never painted";
-    proxy.CutAtNextPropertyRead();
+    if (GetParam().how == TBreak::WritesRefused) {
+        ASSERT_TRUE(proxy.RefuseWrites()) << "the proxy did not refuse the game's writes";
+    } else {
+        proxy.CutAtNextPropertyRead();
+    }
     const Atom state = XInternAtom(x, "_NET_WM_STATE", False);
     XChangeProperty(x, mainWindow, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
     XSync(x, False);
     ExpectTheLossSaidOnce(*vorbik, err, proxy.Display());
-    EXPECT_TRUE(proxy.Cut()) << "the game ended before it read the property";
+    if (GetParam().how == TBreak::ServerGoneAtTheRequest) {
+        EXPECT_TRUE(proxy.Cut()) << "the game ended before it read the property";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Breaks, BrokenUnderAnXlibCall,
+                         ::testing::Values(TBreakCase{"ServerGoneAtTheRequest",
+                                                      TBreak::ServerGoneAtTheRequest},
+                                           TBreakCase{"WritesRefused", TBreak::WritesRefused}),
+                         [](const ::testing::TestParamInfo<TBreakCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 // The server killed at moments spread over start-up, from before the game connects to after its
 // window is mapped, as fractions of the time a normal start takes to map the window here. Before
