@@ -337,6 +337,7 @@ TEST_F(LostDisplay, AServerKilledAtAnyMomentOfStartUpGivesOneLine) {
     StartGame(GameOn(display));
     ASSERT_TRUE(WindowShown()) << err.Text();
     const auto mapped = Clock::now() - started;
+    vorbik->Stop();
     const double fractions[] = {0.0,  0.05, 0.1,  0.15, 0.2,  0.25, 0.3,  0.35, 0.4,
                                 0.45, 0.5,  0.55, 0.6,  0.65, 0.7,  0.75, 0.8,  0.85,
                                 0.9,  0.95, 1.0,  1.05, 1.1,  1.2,  1.3,  1.5};
