@@ -26,10 +26,18 @@ public:
     TStartReport &operator=(const TStartReport &) = delete;
 };
 
-// Runs the application's event loop and returns its exit code. Qt ends the program from inside
-// the loop, with exit code 1, when the connection to the display breaks; that is then said in one
-// line naming the display.
-int RunEventLoop();
+// From its making until it goes (main's return), the loss of the display ends the program with
+// one line naming the display and exit code 1, however the loss is noticed: an Xlib call that
+// finds the connection broken (Xlib's own handler would print two lines of its own), or Qt's
+// exit(1) when its event reader finds it broken. Made before the application object, so that
+// the opening of the connection is covered too.
+class TLostDisplayReport {
+public:
+    TLostDisplayReport();
+    ~TLostDisplayReport();
+    TLostDisplayReport(const TLostDisplayReport &) = delete;
+    TLostDisplayReport &operator=(const TLostDisplayReport &) = delete;
+};
 
 // The display the program runs on, as the user named it (DISPLAY for X11), quoted; or a
 // description when it names none.

@@ -42,6 +42,8 @@ int main(int argc, char *argv[]) {
     ChoosePlatform();
     // Until the application object stands, a display that cannot be opened is said in one line.
     std::optional<TStartReport> startReport(std::in_place);
+    // From here until main returns, a display that goes away is said in one line.
+    TLostDisplayReport lostDisplay;
     TApplication Application(argc, argv);
     startReport.reset();
     // Without a screen (linuxfb without a framebuffer) Qt's platform stands half made: the game
@@ -63,7 +65,7 @@ int main(int argc, char *argv[]) {
         TFormVorbik form;
         form.show();
         QuitOnTermination();
-        code = RunEventLoop();
+        code = TApplication::exec();
     }
     EndBeforeWaylandTeardown(code);
     return code;

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -194,6 +195,45 @@ inline std::vector<std::string> ChildEnvironment(const std::string &display = {}
         environment.push_back("QT_QPA_PLATFORM=xcb");
     }
     return environment;
+}
+
+// The environment with a variable set (NAME=value) or, given a bare NAME, removed.
+inline std::vector<std::string> With(std::vector<std::string> environment,
+                                     const std::vector<std::string> &changes) {
+    for (const std::string &change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(environment, [&](const std::string &variable) {
+            return variable.rfind(name + "=", 0) == 0;
+        });
+        if (change.find('=') != std::string::npos)
+            environment.push_back(change);
+    }
+    return environment;
+}
+
+// The lines of a text.
+inline std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The game's standard error holds exactly one line of its own, which contains every one of the
+// words given.
+inline void ExpectOneLineSaying(const std::string &err, const std::vector<std::string> &words) {
+    const std::vector<std::string> lines = Lines(err);
+    ASSERT_EQ(lines.size(), 1u) << "standard error:\n" << err;
+    EXPECT_EQ(lines.front().rfind("vorbik: ", 0), 0u) << lines.front();
+    for (const std::string &word : words)
+        EXPECT_NE(lines.front().find(word), std::string::npos)
+            << "\"" << word << "\" missing from: " << lines.front();
+}
+
+inline void ExpectExitCode(int status, int code) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == code)
+        << Describe(status) << " where exit code " << code << " was expected";
 }
 
 // X errors (a window gone between two requests) are noted, not fatal.

@@ -21,45 +21,6 @@ namespace {
 // is longer than that second.
 constexpr auto LostDisplayLimit = 1s;
 
-// The environment with a variable set (NAME=value) or, given a bare NAME, removed.
-std::vector<std::string> With(std::vector<std::string> environment,
-                              const std::vector<std::string> &changes) {
-    for (const std::string &change : changes) {
-        const std::string name = change.substr(0, change.find('='));
-        std::erase_if(environment, [&](const std::string &variable) {
-            return variable.rfind(name + "=", 0) == 0;
-        });
-        if (change.find('=') != std::string::npos)
-            environment.push_back(change);
-    }
-    return environment;
-}
-
-// The lines of a text.
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// The game's standard error holds exactly one line of its own, which contains every one of the
-// words given.
-void ExpectOneLineSaying(const std::string &err, const std::vector<std::string> &words) {
-    const std::vector<std::string> lines = Lines(err);
-    ASSERT_EQ(lines.size(), 1u) << "standard error:\n" << err;
-    EXPECT_EQ(lines.front().rfind("vorbik: ", 0), 0u) << lines.front();
-    for (const std::string &word : words)
-        EXPECT_NE(lines.front().find(word), std::string::npos)
-            << "\"" << word << "\" missing from: " << lines.front();
-}
-
-void ExpectExitCode(int status, int code) {
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == code)
-        << Describe(status) << " where exit code " << code << " was expected";
-}
-
 // A display number that no X server uses: neither its socket nor its lock file exists.
 std::string UnusedDisplay() {
     for (int number = 917;; ++number)
