@@ -216,12 +216,34 @@ void SayLine(const QString &line) {
     std::fflush(stderr);
 }
 
+// The rules that keep Qt's debug, info and warning messages quiet.
+constexpr char QuietRules[] = "*.debug=false\n*.info=false\n*.warning=false";
+
 void QuietQtMessages() {
     if (qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
         return;
-    QLoggingCategory::setFilterRules(
-        QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    QLoggingCategory::setFilterRules(QString::fromLatin1(QuietRules));
 }
+
+namespace {
+
+// The handler in place before TLostDisplayReport::PlatformStarted on Wayland.
+QtMessageHandler HandlerBeforeWatch = nullptr;
+
+// Qt's Wayland platform says that its connection broke in a warning of the default category and
+// then ends the program with _exit, which no exit hook sees: the warning is the loss. The default
+// category's other warnings are dropped here, as the quiet rules would, unless QT_LOGGING_RULES
+// decides.
+void ReportWaylandLoss(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    const bool quiet = !qEnvironmentVariableIsSet("QT_LOGGING_RULES");
+    const bool loss = message.startsWith(QLatin1String("The Wayland connection"));
+    if (!quiet || (!loss && type != QtWarningMsg))
+        HandlerBeforeWatch(type, context, message);
+    if (loss && WatchingDisplay)
+        EndForLostDisplay();
+}
+
+} // namespace
 
 TStartReport::TStartReport() {
     HandlerBefore = qInstallMessageHandler(ReportFailedStart);
@@ -248,8 +270,24 @@ TLostDisplayReport::TLostDisplayReport() {
 #endif
 }
 
+void TLostDisplayReport::PlatformStarted() {
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    LossLine = LineBytes(QStringLiteral("the connection to the Wayland display %1 was lost; the "
+                                        "game has ended")
+                             .arg(DisplayDescription()));
+    // The warning that tells of the loss must reach the handler: the default category's warnings
+    // are let through the quiet rules, and the handler drops the others.
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QString::fromLatin1(QuietRules) +
+                                         QStringLiteral("\ndefault.warning=true"));
+    HandlerBeforeWatch = qInstallMessageHandler(ReportWaylandLoss);
+}
+
 TLostDisplayReport::~TLostDisplayReport() {
     WatchingDisplay = false;
+    if (HandlerBeforeWatch)
+        qInstallMessageHandler(HandlerBeforeWatch);
 }
 
 QString DisplayDescription() {

@@ -35,6 +35,10 @@ class TLostDisplayReport {
 public:
     TLostDisplayReport();
     ~TLostDisplayReport();
+    // Once the application object stands: on Wayland, the compositor's going away is said in
+    // one line naming the Wayland display, as Qt's own ending there (a warning, then _exit)
+    // would say nothing under the quiet rules.
+    void PlatformStarted();
     TLostDisplayReport(const TLostDisplayReport &) = delete;
     TLostDisplayReport &operator=(const TLostDisplayReport &) = delete;
 };

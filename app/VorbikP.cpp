@@ -46,6 +46,7 @@ int main(int argc, char *argv[]) {
     TLostDisplayReport lostDisplay;
     TApplication Application(argc, argv);
     startReport.reset();
+    lostDisplay.PlatformStarted();
     // Without a screen (linuxfb without a framebuffer) Qt's platform stands half made: the game
     // ends at once, as when no platform starts, rather than take it down.
     if (!ScreenFound())

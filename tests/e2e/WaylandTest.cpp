@@ -680,4 +680,19 @@ TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
     EXPECT_LE(right - left + 1, 663) << "the board's cells spread wider than the board";
 }
 
+// A compositor that goes away under the game ends it as a lost X server does: one line naming
+// the Wayland display, exit code 1, no signal (Qt's own ending there is an abort).
+TEST_F(TOnWeston, ACompositorGoneEndsTheGameWithOneLine) {
+    ASSERT_NO_FATAL_FAILURE(StartWeston());
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_FALSE(SurfaceShown().empty()) << "the game showed no surface:\n" << err.Text();
+
+    kill(server->Pid(), SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
+        << "the game did not end when its compositor went away";
+    EXPECT_EQ(Describe(*vorbik->Ended()), "exit code 1");
+    EXPECT_EQ(out.Text(), "");
+    ExpectOneLineSaying(err.Text(), {"\"" + socket + "\"", "Wayland", "lost"});
+}
+
 } // namespace
