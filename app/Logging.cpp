@@ -271,7 +271,7 @@ TLostDisplayReport::TLostDisplayReport() {
 }
 
 void TLostDisplayReport::PlatformStarted() {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!OnWaylandPlatform())
         return;
     LossLine = LineBytes(QStringLiteral("the connection to the Wayland display %1 was lost; the "
                                         "game has ended")

@@ -3,7 +3,8 @@
 // The few declarations needed are those of the library's stable ABI.
 #include "OnWayland.h"
 
-#include <QGuiApplication>
+#include "Platform.h"
+
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -105,23 +106,15 @@ bool CompositorDrawsDecorations() {
     return offered;
 }
 
-namespace {
-
-bool OnWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-} // namespace
-
 void ChooseWaylandClientBuffers() {
-    if (!OnWayland() || qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
+    if (!OnWaylandPlatform() || qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
         return;
     if (CompositorDrawsDecorations())
         qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
 }
 
 void EndBeforeWaylandTeardown(int code) {
-    if (!OnWayland())
+    if (!OnWaylandPlatform())
         return;
     std::fflush(nullptr);
 #if defined(__SANITIZE_ADDRESS__)

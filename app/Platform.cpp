@@ -34,10 +34,6 @@ QStringList TriedPlatforms() {
     return names;
 }
 
-bool IsWayland(const QString &platform) {
-    return platform.startsWith(QLatin1String("wayland"));
-}
-
 // The Wayland display as libwayland looks for it, quoted.
 QString WaylandDisplayName() {
     const QString name = qEnvironmentVariable("WAYLAND_DISPLAY");
@@ -59,12 +55,12 @@ QStringList AvailablePlatforms(const QString &qtMessage) {
 // Why one platform did not start.
 QString Reason(const QString &platform, const QStringList &available) {
     const bool installed = available.contains(platform);
-    if (IsWayland(platform) && !installed)
+    if (IsWaylandPlatform(platform) && !installed)
         return QStringLiteral(
                    "Qt's Wayland platform, for the Wayland display %1, is not installed; "
                    "install the Debian package qt6-wayland")
             .arg(WaylandDisplayName());
-    if (IsWayland(platform)) {
+    if (IsWaylandPlatform(platform)) {
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
             !qEnvironmentVariable("WAYLAND_DISPLAY").startsWith(u'/'))
             return QStringLiteral("cannot connect to the Wayland display %1: XDG_RUNTIME_DIR, the "
@@ -118,6 +114,14 @@ bool SetWaylandLogHandler() {
 
 } // namespace
 
+bool IsWaylandPlatform(const QString &platform) {
+    return platform.startsWith(QLatin1String("wayland"));
+}
+
+bool OnWaylandPlatform() {
+    return IsWaylandPlatform(QGuiApplication::platformName());
+}
+
 void ChoosePlatform() {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !WaylandSession())
         return;
@@ -131,7 +135,7 @@ void MuteWaylandLog(bool mute) {
     static bool handlerSet = false;
     if (mute && !handlerSet && !qEnvironmentVariableIsSet("QT_LOGGING_RULES")) {
         const QStringList tried = TriedPlatforms();
-        if (std::any_of(tried.begin(), tried.end(), IsWayland))
+        if (std::any_of(tried.begin(), tried.end(), IsWaylandPlatform))
             handlerSet = SetWaylandLogHandler();
     }
     WaylandMuted = mute && handlerSet;

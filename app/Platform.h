@@ -3,6 +3,12 @@
 
 #include <QString>
 
+// Whether a platform name is one of Qt's Wayland platforms ("wayland", "wayland-egl", ...).
+bool IsWaylandPlatform(const QString &platform);
+
+// Whether the application object runs on a Wayland platform.
+bool OnWaylandPlatform();
+
 // In a Wayland session the game asks Qt for X first and for Wayland only where no X server
 // answers: through XWayland its window keeps its place on the screen and the desktop's own title
 // bar, which a Wayland client cannot ask for. Outside a Wayland session Qt's default (X) stays.
