@@ -59,7 +59,7 @@ update_package_lists() {
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
     libgl-dev libfontconfig-dev libx11-dev fonts-ipafont-gothic fonts-ipafont-mincho)
 # What the tests need besides.
-TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xdotool x11-utils clang libclang-rt-14-dev
+TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xdotool x11-utils clang libclang-rt-dev
     libxtst-dev python3 python3-pil librsvg2-bin desktop-file-utils appstream groff-base
     fonts-dejavu-core weston sway qt6-wayland dbus-daemon at-spi2-core)
 # What building the Debian package needs besides the build (Debian's build flags, CPack's

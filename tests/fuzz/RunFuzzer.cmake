@@ -7,7 +7,7 @@
 # minutes), and whole games take long inputs: the run goes without it, up to 4096 bytes an input.
 if(NOT FUZZER)
     message(FATAL_ERROR "The fuzz test needs clang++ with libFuzzer: install the Debian packages "
-                        "clang and libclang-rt-14-dev (scripts/test installs them)")
+                        "clang and libclang-rt-dev (scripts/test installs them)")
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus)
