@@ -119,7 +119,7 @@ protected:
             static constexpr Qt::Key Keys[] = {Qt::Key_S, Qt::Key_B, Qt::Key_E};
             QPushButton *const buttons[] = {form.ButtonSet, form.ButtonBegin, form.ButtonEnd};
             const int which = Below(3);
-            QApplication::setActiveWindow(&form);
+            ASSERT_TRUE(Activate(form));
             QTest::keyClick(form.windowHandle(), Keys[which], Qt::AltModifier);
             // The accelerator has clicked its button at once; nothing is left pressed.
             EXPECT_FALSE(buttons[which]->isDown());

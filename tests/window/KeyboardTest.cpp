@@ -153,8 +153,7 @@ protected:
     TWindow window;
     TFormVorbik &form = window.form();
     void SetUp() override {
-        QApplication::setActiveWindow(&form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(Activate(form));
         ASSERT_EQ(Focused(), form.ButtonExit);
     }
 };
@@ -181,10 +180,8 @@ TEST_F(Keyboard, InPlayTheFocusStaysOffTheControlsAfterTheWindowIsActivatedAgain
     QTest::mouseClick(form.ButtonBegin, Qt::LeftButton);
     QWidget other;
     other.show();
-    QApplication::setActiveWindow(&other);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(Activate(other));
+    ASSERT_TRUE(Activate(form));
     EXPECT_EQ(Focused(), &form);
     TBoxCloser closer;
     Type(form.windowHandle(), {Space, Return});
@@ -204,8 +201,7 @@ TEST_F(Keyboard, AfterTheEndBoxEnterAndSpaceDoNothing) {
         Type(form.windowHandle(), {AltE});
         ASSERT_TRUE(closer.Closed());
     }
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(Activate(form));
     TBoxCloser closer;
     Type(form.windowHandle(), {Return, Space});
     EXPECT_FALSE(closer.Closed());

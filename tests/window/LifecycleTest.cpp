@@ -214,10 +214,7 @@ TEST(Runs, RepeatTheSameLayouts) {
 // Accelerators: Alt+S and Alt+B only in the setup phase; Alt+E and Alt+X always.
 class Keys : public Lifecycle {
 protected:
-    void SetUp() override {
-        QApplication::setActiveWindow(&form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
+    void SetUp() override { ASSERT_TRUE(Activate(form)); }
     void Alt(Qt::Key key) { QTest::keyClick(&form, key, Qt::AltModifier); }
 };
 
@@ -248,7 +245,7 @@ TEST_F(Keys, InThePlayPhaseOnlyEndAndExitAct) {
     EXPECT_EQ(window.Phase(), TPhase::Setup);
     Click(form.ButtonBegin);
     // The platform gives the activation back after the box; offscreen, the test does.
-    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(Activate(form));
     Alt(Qt::Key_X);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }));
 }
@@ -256,7 +253,7 @@ TEST_F(Keys, InThePlayPhaseOnlyEndAndExitAct) {
 TEST_F(Keys, EnterOrSpaceOnTheFocusedExitButtonCloses) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
         TWindow again;
-        QApplication::setActiveWindow(&again.form());
+        ASSERT_TRUE(Activate(again.form()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return again.form().ButtonExit->hasFocus(); }));
         QTest::keyClick(QApplication::focusWidget(), key);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !again.form().isVisible(); })) << key;

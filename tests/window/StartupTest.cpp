@@ -123,7 +123,7 @@ TEST_F(Startup, SetupPhaseWithTheFocusOnExit) {
     EXPECT_EQ(window.Phase(), TPhase::Setup);
     EXPECT_TRUE(form.ButtonEnd->isEnabled());
     EXPECT_TRUE(form.ButtonExit->isEnabled());
-    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(Activate(form));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form.ButtonExit; }));
     // The disabled board takes no press.
     const QImage before = window.Shown();

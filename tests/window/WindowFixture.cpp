@@ -76,3 +76,8 @@ QString TWindow::Counters() const {
 std::optional<TPhase> TWindow::Phase() const {
     return PhaseOf([&](TControl control) { return window->Control(control)->isEnabled(); });
 }
+
+bool Activate(QWidget &window) {
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}

@@ -65,3 +65,6 @@ public:
 private:
     std::unique_ptr<TFormVorbik> window;
 };
+
+// Makes a shown window the active one and waits until it is, as a click on its title bar would.
+bool Activate(QWidget &window);
