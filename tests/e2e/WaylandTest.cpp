@@ -55,27 +55,45 @@ private:
     fs::path path;
 };
 
-// The compositor's log lines that one client caused, its requests ("rq") and the events sent to
-// it ("ev"), without the time stamp: "rq xdg_toplevel@14.set_title(...)".
+// A line of the compositor's protocol log split into the client that caused it and its message,
+// a request ("rq") or an event sent to it ("ev"), without the time stamp: "rq
+// xdg_toplevel@14.set_title(...)". weston 13 and later put "(PID n) " between the two
+// (docs/workarounds.md, entry V2).
+std::optional<std::pair<std::string, std::string>> ProtocolLine(const std::string &line) {
+    static const std::string marker = "[proto] client ";
+    const auto at = line.find(marker);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const auto start = at + marker.size(), end = line.find(' ', start);
+    if (end == std::string::npos)
+        return std::nullopt;
+    auto message = end + 1;
+    if (line.compare(message, 5, "(PID ") == 0) {
+        const auto close = line.find(") ", message);
+        if (close == std::string::npos)
+            return std::nullopt;
+        message = close + 2;
+    }
+    return std::pair{line.substr(start, end - start), line.substr(message)};
+}
+
+// The compositor's log lines that one client caused, as ProtocolLine gives their messages.
 std::vector<std::string> ClientMessages(const std::string &log, const std::string &client) {
     std::vector<std::string> messages;
     std::istringstream in(log);
-    const std::string marker = "[proto] client " + client + " ";
     for (std::string line; std::getline(in, line);)
-        if (const auto at = line.find(marker); at != std::string::npos)
-            messages.push_back(line.substr(at + marker.size()));
+        if (const auto parsed = ProtocolLine(line); parsed && parsed->first == client)
+            messages.push_back(parsed->second);
     return messages;
 }
 
 // The client that gave a top-level surface the game's caption, or an empty name.
 std::string GameClient(const std::string &log) {
     std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        const auto client = line.find("[proto] client ");
-        if (client != std::string::npos &&
-            line.find(".set_title(\"" + Caption) != std::string::npos)
-            return line.substr(client + 15, line.find(' ', client + 15) - client - 15);
-    }
+    for (std::string line; std::getline(in, line);)
+        if (const auto parsed = ProtocolLine(line);
+            parsed && parsed->second.find(".set_title(\"" + Caption) != std::string::npos)
+            return parsed->first;
     return {};
 }
 
@@ -572,6 +590,17 @@ struct TWindowCase {
     bool compositorTitleBar, qtFrame;
 };
 
+// The case as the Qt of this build shows it. The table gives Qt 6.4's window; from Qt 6.8 Qt
+// maps its EGL client buffers only for OpenGL, which the game draws none of, and draws its own
+// frame even without them (docs/workarounds.md, entry V3).
+TWindowCase OnThisQt(TWindowCase window) {
+    if (QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)) {
+        window.eglLoaded = false;
+        window.qtFrame = !window.compositorTitleBar;
+    }
+    return window;
+}
+
 std::ostream &operator<<(std::ostream &stream, const TWindowCase &window) {
     return stream << Name(window.compositor) << " with " << window.setting.value_or("no setting");
 }
@@ -583,11 +612,12 @@ protected:
 
 // The game's window keeps its caption and a title bar with a close box: drawn by the compositor
 // where it offers to, Qt's EGL client buffers (Mesa and LLVM behind them) then left unloaded as
-// the game draws no OpenGL; drawn by Qt elsewhere, which in Qt 6.4 takes those client buffers.
+// the game draws no OpenGL; drawn by Qt elsewhere, which in Qt 6.4 takes those client buffers
+// (and Qt 6.8 does not).
 // A user's own setting wins, even an empty one (Qt's default). The window ends the game cleanly
 // when closed.
 TEST_P(TWindowOnWayland, HasItsCaptionAndTitleBarAndEndsCleanlyWhenClosed) {
-    const TWindowCase &expected = GetParam();
+    const TWindowCase expected = OnThisQt(GetParam());
     ASSERT_NO_FATAL_FAILURE(StartCompositor());
     ASSERT_NO_FATAL_FAILURE(StartGame(expected.setting ? std::vector<std::string>{*expected.setting}
                                                        : std::vector<std::string>{}));
@@ -620,14 +650,15 @@ TEST_P(TWindowOnWayland, HasItsCaptionAndTitleBarAndEndsCleanlyWhenClosed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Compositors, TWindowOnWayland,
-    ::testing::Values(
-        TWindowCase{ECompositor::Weston, std::nullopt, true, false, true},
-        TWindowCase{ECompositor::Sway, std::nullopt, false, true, false},
-        // Without client buffers Qt 6.4 draws no frame: the user asked for a bare window.
-        TWindowCase{ECompositor::Weston, "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none", false, false,
-                    false},
-        // Qt's default, EGL, where the compositor draws the title bar all the same.
-        TWindowCase{ECompositor::Sway, "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=", true, true, false}),
+    ::testing::Values(TWindowCase{ECompositor::Weston, std::nullopt, true, false, true},
+                      TWindowCase{ECompositor::Sway, std::nullopt, false, true, false},
+                      // Without client buffers Qt 6.4 draws no frame: the user asked for a bare
+                      // window (Qt 6.8 draws it all the same).
+                      TWindowCase{ECompositor::Weston, "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none",
+                                  false, false, false},
+                      // Qt's default, EGL, where the compositor draws the title bar all the same.
+                      TWindowCase{ECompositor::Sway, "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=", true,
+                                  true, false}),
     [](const ::testing::TestParamInfo<TWindowCase> &row) {
         return Name(row.param.compositor) + (!row.param.setting ? "ByDefault"
                                              : row.param.setting->back() == '='

@@ -73,7 +73,9 @@ for page in man/man6/vorbik.6.gz man/ja/man6/vorbik.6.gz; do
         fail "no compressed manual page $page"
         continue
     fi
-    warnings=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -ww -z 2>&1)
+    # Left-adjusted: groff 1.23 and later warn that it cannot spread a line of Japanese, which
+    # has no spaces to widen (docs/workarounds.md, entry V4).
+    warnings=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -ww -dAD=l -z 2>&1)
     [ -z "$warnings" ] || fail "$page: groff says: $warnings"
     # Set on lines long enough that no word is broken (Japanese breaks between any two characters).
     text=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -rLL=1000n -P-cbou 2>/dev/null)

@@ -78,6 +78,11 @@ std::optional<TPhase> TWindow::Phase() const {
 }
 
 bool Activate(QWidget &window) {
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
+    // Asked again until it holds: a box closed just before may still pass the activation on.
+    return QTest::qWaitFor([&] {
+        if (window.isActiveWindow() && QGuiApplication::focusWindow() == window.windowHandle())
+            return true;
+        window.activateWindow();
+        return false;
+    });
 }
