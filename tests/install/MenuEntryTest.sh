@@ -3,7 +3,7 @@
 # that stands for the root of the machine, and checks that the installed menu entry starts the
 # installed program for an ordinary user: its Exec line is read as a desktop launcher reads it
 # (the value's escapes, then the command's quoting), the command is looked up in a user's PATH
-# of Debian's when it names no folder, and must be the installed executable. Then every file in
+# of Debian's when it names no folder, and must be the installed executable. Then every entry of
 # the install manifest is removed, as the README tells, and nothing may be left behind.
 # Arguments: the cmake executable, the build folder, the application id.
 set -euo pipefail
@@ -61,10 +61,11 @@ for i in "${!prefixes[@]}"; do
         fail "/usr: the package's entry says Exec=$exec_value, not Exec=vorbik"
     fi
 
-    # The uninstall that the README gives: the manifest names every installed file.
-    sed "s|^|$root|" "$build/install_manifest.txt" | xargs -d '\n' rm --
-    left=$(find "$root" -type f)
-    [ -z "$left" ] || fail "$prefix: left after removing the manifest's files: $left"
+    # The uninstall that the README gives: the manifest names every installed file, then every
+    # folder that the install made, deepest first; the staged root held nothing before.
+    sed "s|^|$root|" "$build/install_manifest.txt" | xargs -d '\n' rm -fd --
+    left=$(find "$root" -mindepth 1)
+    [ -z "$left" ] || fail "$prefix: left after removing the manifest's entries: $left"
 done
 
 [ "$failures" -eq 0 ] && echo "each prefix's menu entry starts its installed program"
