@@ -68,10 +68,11 @@ if ! log=$(cd "$checkout" && as user cmake --preset release 2>&1 &&
 fi
 
 # Who installs, the prefix, where the tree is staged (DESTDIR; none: in the user's own home) and
-# the folders that exist before the install, under the staged root or the home.
+# the folders that exist before the install, under the staged root or the home; the last of them
+# holds another program's file.
 rows=(
     "root|/opt/vorbik|$tmp/machine|opt"
-    "user|$home/.local|-|.local/share/applications .local/share/man/man6"
+    "user|$home/.local|-|.local/share/man/man6 .local/share/applications"
     "root|/usr/local|$tmp/machine|usr/local/games usr/local/share/man/man6 usr/local/share/applications"
     "user|$home/Vorbik Games|-|"
 )
