@@ -12,7 +12,7 @@ install_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    as_root sudo "${missing[*]}" || return 1
     echo "Installing: ${missing[*]}"
     update_package_lists "${sudo[@]}"
     # apt-get waits for dpkg's lock itself, quietly.
@@ -22,6 +22,20 @@ install_packages() {
     fi
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -qq -o "DPkg::Lock::Timeout=$PACKAGE_LOCK_SECONDS" \
         install -y --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Sets the array named in the first argument to the command prefix that runs apt-get as root:
+# nothing for root, sudo for anyone else; fails, saying what could not be installed (the second
+# argument), where there is no sudo (as on a minimal Debian).
+as_root() {
+    local -n prefix=$1
+    prefix=()
+    [ "$(id -u)" -eq 0 ] && return 0
+    if ! command -v sudo >/dev/null; then
+        echo "Installing $2 needs root, and there is no sudo: run this again as root (su -), or install that as root first" >&2
+        return 1
+    fi
+    prefix=(sudo)
 }
 
 # The process holding the lock that apt and dpkg take on the file named (a POSIX write lock, which
@@ -68,7 +82,7 @@ install_build_dependencies() {
         return 0
     fi
     local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    as_root sudo "the build dependencies of debian/control" || return 1
     echo "Installing the build dependencies of debian/control${profiles:+ (build profiles: $profiles)}"
     update_package_lists "${sudo[@]}"
     local holder
