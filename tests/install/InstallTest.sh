@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks what a desktop and Debian need there: the
-# program in games/, its menu entry and AppStream metainfo (both passing their validators, both
-# naming the application id), its icon in the hicolor theme at every usual size and as SVG, its
-# manual pages in English and Japanese, its changelog and its copyright file with the licence.
+# program in games/ without a RUNPATH, its menu entry and AppStream metainfo (both passing their
+# validators, both naming the application id), its icon in the hicolor theme at every usual size
+# and as SVG, its manual pages in English and Japanese, its changelog and its copyright file with
+# the licence.
 # Arguments: the cmake executable, the build folder, the application id, the source folder, and
 # whether the build installs the changelog and the copyright file (ON or OFF: where it leaves them
 # to the packaging, debian/'s own are checked, which debhelper installs).
@@ -23,6 +24,10 @@ share=$prefix/share
 desktop=$share/applications/$id.desktop
 metainfo=$share/metainfo/$id.metainfo.xml
 [ -x "$prefix/games/vorbik" ] || fail "games/vorbik is not installed as an executable"
+# The program carries no RUNPATH (nor the older RPATH): it finds its libraries where the system
+# looks for them, as Debian wants of its packages.
+search_path=$(readelf -d "$prefix/games/vorbik" 2>/dev/null | grep -E '\((RUNPATH|RPATH)\)' || true)
+[ -z "$search_path" ] || fail "the installed program carries a library search path: $search_path"
 [ -f "$desktop" ] || fail "no desktop entry $desktop"
 [ -f "$metainfo" ] || fail "no metainfo $metainfo"
 
