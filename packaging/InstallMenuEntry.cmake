@@ -1,16 +1,25 @@
 # Installs the menu entry, run at install time so that it knows the prefix the tree goes to (which
-# `cmake --install --prefix` may choose after the build). In Debian's /usr the entry starts
-# "vorbik" through the PATH, as Debian's policy for packaged games wants: /usr/games is on every
-# user's PATH. Under any other prefix (~/.local, /opt/..., /usr/local, /app) the program's folder
-# is on no one's PATH for certain, so the entry names the program by its full path.
+# `cmake --install --prefix` may choose after the build). Where the program's folder is on every
+# user's PATH (/usr/games, as in Debian's package, or /usr/bin) the entry starts "vorbik" through
+# the PATH, as Debian's policy for packaged games wants. Under any other prefix (~/.local,
+# /opt/..., /usr/local, /app) the program's folder is on no one's PATH for certain, so the entry
+# names the program by its full path. The entry is written straight into the tree, never into the
+# build folder, which may belong to another user than the one installing.
 # Expects vorbik_entry (the entry as written, with "Exec=vorbik"), vorbik_name (its file name),
-# vorbik_entries (a build folder for the installed versions: file(INSTALL) from there puts the
-# entry in the install manifest) and vorbik_datadir (the data folder under the prefix).
+# vorbik_datadir (the data folder, under the prefix unless absolute) and vorbik_gamesdir (the
+# program's folder, likewise).
 cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_PREFIX NORMALIZE OUTPUT_VARIABLE vorbik_prefix)
 string(REGEX REPLACE "(.)/$" "\\1" vorbik_prefix "${vorbik_prefix}")
+foreach(vorbik_dir datadir gamesdir)
+    if(NOT IS_ABSOLUTE "${vorbik_${vorbik_dir}}")
+        set(vorbik_${vorbik_dir} "${vorbik_prefix}/${vorbik_${vorbik_dir}}")
+    endif()
+    cmake_path(NORMAL_PATH vorbik_${vorbik_dir})
+    string(REGEX REPLACE "(.)/$" "\\1" vorbik_${vorbik_dir} "${vorbik_${vorbik_dir}}")
+endforeach()
 file(READ "${vorbik_entry}" vorbik_text)
-if(NOT vorbik_prefix STREQUAL "/usr")
-    set(vorbik_exec "${vorbik_prefix}/games/vorbik")
+if(NOT vorbik_gamesdir MATCHES "^/usr/(games|bin)$")
+    set(vorbik_exec "${vorbik_gamesdir}/vorbik")
     if(vorbik_exec MATCHES "[\n\r]")
         message(FATAL_ERROR "A menu entry cannot name a program in a folder with a line break")
     endif()
@@ -24,10 +33,13 @@ if(NOT vorbik_prefix STREQUAL "/usr")
     string(REPLACE "\\" "\\\\" vorbik_exec "${vorbik_exec}")
     string(REPLACE "\nExec=vorbik\n" "\nExec=${vorbik_exec}\n" vorbik_text "${vorbik_text}")
 endif()
-# Written first into the build folder, one file for each prefix so that installs to two prefixes
-# at once do not meet.
-string(MD5 vorbik_key "${vorbik_prefix}")
-set(vorbik_built "${vorbik_entries}/${vorbik_key}/${vorbik_name}")
-file(WRITE "${vorbik_built}" "${vorbik_text}")
-file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${vorbik_datadir}/applications"
-    TYPE FILE FILES "${vorbik_built}")
+# The manifest names the file without DESTDIR, as install(FILES) does.
+set(vorbik_installed "${vorbik_datadir}/applications/${vorbik_name}")
+set(vorbik_staged "$ENV{DESTDIR}${vorbik_installed}")
+message(STATUS "Installing: ${vorbik_staged}")
+cmake_path(GET vorbik_staged PARENT_PATH vorbik_folder)
+file(MAKE_DIRECTORY "${vorbik_folder}")
+file(WRITE "${vorbik_staged}" "${vorbik_text}")
+# As install(FILES) leaves a file, whatever the umask.
+file(CHMOD "${vorbik_staged}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${vorbik_installed}")

@@ -12,7 +12,7 @@ install_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    as_root sudo "${missing[*]}" || return 1
     echo "Installing: ${missing[*]}"
     update_package_lists "${sudo[@]}"
     # apt-get waits for dpkg's lock itself, quietly.
@@ -22,6 +22,20 @@ install_packages() {
     fi
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -qq -o "DPkg::Lock::Timeout=$PACKAGE_LOCK_SECONDS" \
         install -y --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Sets the array named in the first argument to the command prefix that runs apt-get as root:
+# nothing for root, sudo for anyone else; fails, saying what could not be installed (the second
+# argument), where there is no sudo (as on a minimal Debian).
+as_root() {
+    local -n prefix=$1
+    prefix=()
+    [ "$(id -u)" -eq 0 ] && return 0
+    if ! command -v sudo >/dev/null; then
+        echo "Installing $2 needs root, and there is no sudo: run this again as root (su -), or install that as root first" >&2
+        return 1
+    fi
+    prefix=(sudo)
 }
 
 # The process holding the lock that apt and dpkg take on the file named (a POSIX write lock, which
@@ -55,17 +69,49 @@ update_package_lists() {
     [ -z "$errors" ] || echo "$errors" >&2
 }
 
-# What building and running the game needs.
-BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-    libgl-dev libfontconfig-dev libx11-dev fonts-ipafont-gothic fonts-ipafont-mincho)
-# What the tests need besides.
-TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xdotool x11-utils clang libclang-rt-dev
-    libxtst-dev python3 python3-pil librsvg2-bin desktop-file-utils appstream groff-base
-    fonts-dejavu-core weston sway qt6-wayland dbus-daemon at-spi2-core)
-# What building the Debian package needs besides the build (Debian's build flags, CPack's
-# dependency search).
-PACKAGE_PACKAGES=(dpkg-dev file)
-# What checking the package needs besides.
+# What building the game and its tests needs is the Build-Depends of debian/control, the source
+# package's, where the packages that only the tests need carry the nocheck build profile.
+# install_build_dependencies installs it through apt-get build-dep, with the profiles named in
+# its arguments (nocheck: the game without its tests); nothing when dpkg-checkbuilddeps finds it
+# all installed already.
+install_build_dependencies() {
+    local profiles
+    profiles=$(IFS=,; echo "$*")
+    if command -v dpkg-checkbuilddeps >/dev/null &&
+        dpkg-checkbuilddeps ${profiles:+-P "$profiles"} debian/control 2>/dev/null; then
+        return 0
+    fi
+    local sudo=()
+    as_root sudo "the build dependencies of debian/control" || return 1
+    echo "Installing the build dependencies of debian/control${profiles:+ (build profiles: $profiles)}"
+    update_package_lists "${sudo[@]}"
+    local holder
+    if holder=$(lock_holder /var/lib/dpkg/lock-frontend); then
+        echo "Waiting up to ${PACKAGE_LOCK_SECONDS} s for another package manager ($holder) to finish..."
+    fi
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -qq -o "DPkg::Lock::Timeout=$PACKAGE_LOCK_SECONDS" \
+        build-dep -y --no-install-recommends ${profiles:+-P "$profiles"} ./ >/dev/null
+}
+
+# The packages that the game needs at run time besides its libraries, as the package names
+# them in debian/control (its Depends and Recommends, less the ones that dpkg fills in).
+run_dependencies() {
+    awk '/^Package:/ { binary = 1 }
+        binary && /^[A-Za-z-]+:/ { field = $1 }
+        binary && (field == "Depends:" || field == "Recommends:") {
+            sub(/^[A-Za-z-]+:/, ""); gsub(/\([^)]*\)|\|/, ""); gsub(/,/, " ")
+            for (i = 1; i <= NF; i++) if ($i !~ /^\$\{/) print $i
+        }' debian/control
+}
+
+# Installs the game's run-time packages (run_dependencies) and those named in the arguments.
+install_run_dependencies() {
+    local packages
+    mapfile -t packages < <(run_dependencies)
+    install_packages "${packages[@]}" "$@"
+}
+
+# What checking the package needs besides the build.
 CHECK_PACKAGES=(lintian)
 # What the benchmarks need besides the build.
 BENCH_PACKAGES=(libbenchmark-dev valgrind xvfb time)

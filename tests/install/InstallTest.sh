@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks what a desktop and Debian need there: the
-# program in games/, its menu entry and AppStream metainfo (both passing their validators, both
-# naming the application id), its icon in the hicolor theme at every usual size and as SVG, its
-# manual pages in English and Japanese, its changelog and its copyright file with the licence.
-# Arguments: the cmake executable, the build folder, the application id, the source folder.
+# program in games/ without a RUNPATH, its menu entry and AppStream metainfo (both passing their
+# validators, both naming the application id), its icon in the hicolor theme at every usual size
+# and as SVG, its manual pages in English and Japanese, its changelog and its copyright file with
+# the licence.
+# Arguments: the cmake executable, the build folder, the application id, the source folder, and
+# whether the build installs the changelog and the copyright file (ON or OFF: where it leaves them
+# to the packaging, debian/'s own are checked, which debhelper installs).
 set -euo pipefail
-cmake=$1 build=$2 id=$3 source=$4
+cmake=$1 build=$2 id=$3 source=$4 doc_files=$5
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -21,6 +24,10 @@ share=$prefix/share
 desktop=$share/applications/$id.desktop
 metainfo=$share/metainfo/$id.metainfo.xml
 [ -x "$prefix/games/vorbik" ] || fail "games/vorbik is not installed as an executable"
+# The program carries no RUNPATH (nor the older RPATH): it finds its libraries where the system
+# looks for them, as Debian wants of its packages.
+search_path=$(readelf -d "$prefix/games/vorbik" 2>/dev/null | grep -E '\((RUNPATH|RPATH)\)' || true)
+[ -z "$search_path" ] || fail "the installed program carries a library search path: $search_path"
 [ -f "$desktop" ] || fail "no desktop entry $desktop"
 [ -f "$metainfo" ] || fail "no metainfo $metainfo"
 
@@ -92,9 +99,13 @@ spaced=$(grep -F -e "。 " -e "、 " <<<"$ja_text" || true)
 
 # The changelog and the copyright file in Debian's machine-readable format, its licence text
 # that of LICENSE (one space in, a blank line as " .").
-doc=$share/doc/vorbik
-zcat "$doc/changelog.gz" 2>/dev/null | head -1 | grep -q '^vorbik (' || fail "no changelog.gz"
-copyright=$doc/copyright
+if [ "$doc_files" = ON ]; then
+    changelog=$share/doc/vorbik/changelog.gz copyright=$share/doc/vorbik/copyright
+else
+    changelog=$source/debian/changelog copyright=$source/debian/copyright
+    [ ! -e "$share/doc" ] || fail "share/doc is installed, though the packaging installs its own"
+fi
+zcat -f "$changelog" 2>/dev/null | head -1 | grep -q '^vorbik (' || fail "no changelog $changelog"
 grep -qxF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
     "$copyright" 2>/dev/null || fail "the copyright file is not in the machine-readable format"
 for field in "Files: *" "License: Expat" "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")"; do
