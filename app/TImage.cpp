@@ -26,10 +26,27 @@ void TImage::DrawBoard() {
     Changed(picture.PaintBoard());
 }
 
+namespace {
+
+// The device pixel of the window's backing store where a widget's top-left corner is shown: its
+// logical position in the window scaled and rounded, as Qt places the widget's own pixels.
+QPoint DeviceOrigin(const QWidget &widget, qreal ratio) {
+    const QPoint logical = widget.mapTo(widget.window(), QPoint(0, 0));
+    return {qRound(logical.x() * ratio), qRound(logical.y() * ratio)};
+}
+
+} // namespace
+
 void TImage::Changed(const QRect &area) {
+    // Qt rounds a logical rectangle to device pixels its own way, which at a fractional ratio may
+    // leave out a cell's last device column or row. The update asks for the logical rectangle
+    // that covers every device pixel of the cell, where paintEvent shows them in the window.
+    const qreal ratio = picture.Image().devicePixelRatio();
+    const QPoint inWindow = mapTo(window(), QPoint(0, 0));
+    const QRect device = picture.DeviceArea(area).translated(DeviceOrigin(*this, ratio));
     // One growing rectangle rather than a region of many: a cascade reports hundreds of cells
     // before the next paint, and merging each into a region costs more than painting them.
-    pending = pending.united(area);
+    pending = pending.united(LogicalCover(device, ratio).translated(-inWindow));
     update(pending);
 }
 
@@ -150,9 +167,23 @@ void TImage::paintEvent(QPaintEvent *event) {
     picture.ChangeRatio(devicePixelRatioF());
     pending = QRect();
     const qreal ratio = canvas.devicePixelRatio();
-    const QRect area = event->rect();
     QPainter painter(this);
-    painter.drawImage(area, canvas, QRectF(area.topLeft() * ratio, area.size() * ratio));
+    // The bitmap's pixels go one for one onto the device pixels painted into, from the whole
+    // pixel where the widget is shown: at a fractional ratio the widget's logical position may
+    // fall between two (57 is 85.5 at 1.5), and the painter's own placement would start the
+    // bitmap half a pixel off, or resample it. The painter then works in the bitmap's pixels.
+    const QPointF origin = painter.deviceTransform().map(QPointF(0, 0));
+    const QPointF shift = QPointF(qRound(origin.x()), qRound(origin.y())) - origin;
+    painter.setWorldTransform(
+        QTransform(1 / ratio, 0, 0, 1 / ratio, shift.x() / ratio, shift.y() / ratio));
+    // The bitmap's pixels under the area to paint, with a pixel to spare at fractional ratios.
+    const QRectF area = event->rect();
+    const QRect pixels =
+        QRect(QPoint(qFloor(area.left() * ratio) - 1, qFloor(area.top() * ratio) - 1),
+              QPoint(qCeil((area.left() + area.width()) * ratio),
+                     qCeil((area.top() + area.height()) * ratio)))
+            .intersected(canvas.rect());
+    painter.drawImage(QRectF(pixels), canvas, QRectF(pixels));
 }
 
 void TImage::mousePressEvent(QMouseEvent *event) {
