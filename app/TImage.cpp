@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <cmath>
+
 TImage::TImage(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -24,18 +26,25 @@ void TImage::DrawBoard() {
 }
 
 void TImage::Changed(const QRect &area) {
+    // One growing rectangle rather than a region of many: a cascade reports hundreds of cells
+    // before the next paint, and merging each into a region costs more than painting them.
+    pending = pending.united(Cover(area));
+    update(pending);
+}
+
+QRect TImage::Cover(const QRect &area) const {
+    // At a whole ratio the logical rectangle is exactly the cell's device pixels.
+    const qreal ratio = picture.Image().devicePixelRatio();
+    if (ratio == std::floor(ratio))
+        return area;
     // Qt rounds a logical rectangle to device pixels its own way, which at a fractional ratio may
     // leave out a cell's last device column or row. The update asks for the logical rectangle
-    // that covers every device pixel of the cell, where paintEvent shows them in the window.
-    // The widget's pixels start where its logical position in the window falls, rounded.
-    const qreal ratio = picture.Image().devicePixelRatio();
+    // that covers every device pixel of the cell, where paintEvent shows them in the window:
+    // from the pixel where the widget's logical position in the window falls, rounded.
     const QPoint inWindow = mapTo(window(), QPoint(0, 0));
     const QPoint origin(qRound(inWindow.x() * ratio), qRound(inWindow.y() * ratio));
     const QRect device = picture.DeviceArea(area).translated(origin);
-    // One growing rectangle rather than a region of many: a cascade reports hundreds of cells
-    // before the next paint, and merging each into a region costs more than painting them.
-    pending = pending.united(LogicalCover(device, ratio).translated(-inWindow));
-    update(pending);
+    return LogicalCover(device, ratio).translated(-inWindow);
 }
 
 namespace {

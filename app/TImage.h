@@ -36,6 +36,9 @@ protected:
 
 private:
     void Changed(const QRect &area);
+    // The logical rectangle to update for a logical area of the bitmap: at a fractional ratio
+    // one that Qt rounds to take in all of the area's device pixels.
+    QRect Cover(const QRect &area) const;
 
     TBoardPicture picture;
     QRect pending; // what changed since the last paint
