@@ -124,11 +124,13 @@ TScreenFaults Faults(const std::vector<std::uint32_t> &pixels, const TDeviceBoar
         for (int x = 0; x < board.Width(); ++x) {
             const std::uint32_t pixel =
                 pixels[static_cast<std::size_t>(y) * board.Width() + static_cast<std::size_t>(x)];
-            const std::string where =
-                " at device " + std::to_string(x) + "," + std::to_string(y) + ": " + Hex(pixel);
+            auto where = [&] {
+                return " at device " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                       Hex(pixel);
+            };
             if (board.OnEdge(x, y)) {
                 if (pixel != Black && faults.edgePixels++ == 0)
-                    faults.edge = "the black edge" + where;
+                    faults.edge = "the black edge" + where();
                 continue;
             }
             const int row = board.Row(y), column = board.Column(x);
@@ -136,7 +138,7 @@ TScreenFaults Faults(const std::vector<std::uint32_t> &pixels, const TDeviceBoar
             const bool right =
                 InArea(row, column) ? BackgroundOrInk(pixel, colour) : pixel == colour;
             if (!right && !faults.cells.contains({row, column}))
-                faults.cells[{row, column}] = where + " in a cell of " + Hex(colour);
+                faults.cells[{row, column}] = where() + " in a cell of " + Hex(colour);
         }
     return faults;
 }
