@@ -290,13 +290,22 @@ protected:
             file << char(pixel >> 16 & 0xFF) << char(pixel >> 8 & 0xFF) << char(pixel & 0xFF);
     }
 
-    // A click of a button at the middle of a cell on the screen.
+    // A click of a button at the middle of a cell on the screen, which the model has taken
+    // already; then a wait until the screen shows the cell's new colour, so that each click's
+    // cell is repainted alone rather than in one repaint of many.
     void Click(std::pair<int, int> cell, unsigned int button) {
-        const int cx =
-            boardLeft + static_cast<int>((cell.second * CellSize + CellSize / 2.0) * ratio);
-        const int cy =
-            boardTop + static_cast<int>((cell.first * CellSize + CellSize / 2.0) * ratio);
+        const auto [row, column] = cell;
+        const int cx = boardLeft + static_cast<int>((column * CellSize + CellSize / 2.0) * ratio);
+        const int cy = boardTop + static_cast<int>((row * CellSize + CellSize / 2.0) * ratio);
         server->Click(cx, cy, button);
+        const int left = boardLeft + board.Columns(column).first + 1;
+        const int top = boardTop + board.Rows(row).first + 1;
+        WaitFor(
+            [&] {
+                const std::vector<std::uint32_t> pixel = server->ScreenPixels(left, top, 1, 1);
+                return !pixel.empty() && pixel.front() == CellColour(row, column);
+            },
+            5s);
     }
 };
 
@@ -311,7 +320,7 @@ TEST_P(ScreenAtRatio, EveryCellShowsItsBitmapRectangle) {
 
     // Right clicks on hidden cells picked at random, mines or not (each redraws its one cell
     // lime), and left clicks on mine-free hidden cells with a mine around them (aqua, no
-    // cascade); the game goes on.
+    // cascade), each shown before the next; the game goes on.
     std::vector<std::pair<int, int>> hidden = HiddenCells(true), safe;
     for (const auto &cell : HiddenCells(false)) {
         hidden.push_back(cell);
