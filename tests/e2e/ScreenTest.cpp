@@ -1,13 +1,14 @@
 // What the player sees at every device pixel ratio: the real program under an Xvfb of the test's
-// own at a Qt scale factor, driven by XTest and read back from the X server's screen, as a
-// screenshot takes it (not painted afresh by the test). At each ratio, after the start-up board,
-// after the start of a game and after single cells redrawn by clicks, every device pixel of the
-// board must be what the board's bitmap holds there: each cell's rectangle of device pixels, from
-// its rounded logical edges, nothing but the cell's colour and the ink of its character; teal
-// outside the play area; the black edge as wide as the rounding of its one logical pixel. The
-// board is shown inside the device rows that Qt gives its widget, whose edges are rounded from
-// the window's logical coordinates: where the bitmap is a row taller (536 rows at 1.5, where
-// the widget's top, 57, falls on 85.5 and its bottom on 621), its last row is not on the screen.
+// own at a Qt scale factor (and at 1.5 by the X resources' Xft.dpi too, as a desktop sets it),
+// driven by XTest and read back from the X server's screen, as a screenshot takes it (not painted
+// afresh by the test). At each ratio, after the start-up board, after the start of a game and after
+// single cells redrawn by clicks, every device pixel of the board must be what the board's bitmap
+// holds there: each cell's rectangle of device pixels, from its rounded logical edges, nothing but
+// the cell's colour and the ink of its character; teal outside the play area; the black edge as
+// wide as the rounding of its one logical pixel. The board is shown inside the device rows that Qt
+// gives its widget, whose edges are rounded from the window's logical coordinates: where the bitmap
+// is a row taller (536 rows at 1.5, where the widget's top, 57, falls on 85.5 and its bottom on
+// 621), its last row is not on the screen.
 #include "BoardFixture.h"
 #include "BoardInvariants.h"
 #include "Handlers.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -178,9 +180,20 @@ std::string RatioName(double ratio) {
     return name;
 }
 
-class ScreenAtRatio : public TRealProgram, public ::testing::WithParamInterface<double> {
+// A ratio, given to the game by QT_SCALE_FACTOR or, as an X11 desktop's scaling gives it, by the
+// X resources' Xft.dpi (96 dots per inch for each unit: 144 at 150 %).
+struct TScale {
+    double ratio;
+    bool fromXftDpi = false;
+};
+
+std::ostream &operator<<(std::ostream &out, const TScale &scale) {
+    return out << scale.ratio << (scale.fromXftDpi ? " by Xft.dpi" : " by QT_SCALE_FACTOR");
+}
+
+class ScreenAtRatio : public TRealProgram, public ::testing::WithParamInterface<TScale> {
 protected:
-    double ratio = GetParam();
+    double ratio = GetParam().ratio;
     TDeviceBoard board{ratio};
     int boardLeft = 0, boardTop = 0; // the board's top-left device pixel on the screen
 
@@ -197,13 +210,30 @@ protected:
             << "Xvfb has no XTest extension";
         std::ostringstream factor;
         factor << ratio;
-        StartGame(With(ChildEnvironment(display),
-                       {"QT_SCALE_FACTOR=" + factor.str(), "QT_SCREEN_SCALE_FACTORS",
-                        "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING",
-                        "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY"}));
+        std::vector<std::string> scaling = {"QT_SCALE_FACTOR",
+                                            "QT_SCREEN_SCALE_FACTORS",
+                                            "QT_AUTO_SCREEN_SCALE_FACTOR",
+                                            "QT_ENABLE_HIGHDPI_SCALING",
+                                            "QT_USE_PHYSICAL_DPI",
+                                            "QT_SCALE_FACTOR_ROUNDING_POLICY"};
+        if (GetParam().fromXftDpi) {
+            const std::string resources =
+                "Xft.dpi:\t" + std::to_string(std::lround(96 * ratio)) + "\n";
+            XChangeProperty(x, DefaultRootWindow(x), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                            PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(resources.data()),
+                            static_cast<int>(resources.size()));
+            XSync(x, False);
+        } else {
+            scaling.front() = "QT_SCALE_FACTOR=" + factor.str();
+        }
+        StartGame(With(ChildEnvironment(display), scaling));
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(WindowShown()) << "the game's window did not appear\n" << err.Text();
+        // The window's device size shows the ratio that the game took.
+        ASSERT_EQ(server->Attributes(mainWindow).width, board.Width())
+            << "the game did not take the ratio " << ratio;
         const auto [left, top] = server->Origin(mainWindow);
         boardLeft = left;
         boardTop = top + board.Device(ImageTop);
@@ -355,9 +385,12 @@ TEST_P(ScreenAtRatio, EveryCellShowsItsBitmapRectangle) {
     ExpectShown("after clicks", redrawn);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ratios, ScreenAtRatio, ::testing::Values(1.0, 1.25, 1.5, 1.75, 2.0, 3.0),
-                         [](const ::testing::TestParamInfo<double> &param) {
-                             return RatioName(param.param);
+INSTANTIATE_TEST_SUITE_P(Ratios, ScreenAtRatio,
+                         ::testing::Values(TScale{1.0}, TScale{1.25}, TScale{1.5}, TScale{1.75},
+                                           TScale{2.0}, TScale{3.0}, TScale{1.5, true}),
+                         [](const ::testing::TestParamInfo<TScale> &param) {
+                             return RatioName(param.param.ratio) +
+                                    (param.param.fromXftDpi ? "_FromXftDpi" : "");
                          });
 
 } // namespace
