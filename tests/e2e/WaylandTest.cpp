@@ -56,14 +56,19 @@ private:
 };
 
 // The compositor's log lines that one client caused, its requests ("rq") and the events sent to
-// it ("ev"), without the time stamp: "rq xdg_toplevel@14.set_title(...)".
+// it ("ev"), without the time stamp: "rq xdg_toplevel@14.set_title(...)". Weston 13 and later
+// put the client's process id before them ("(PID 22147) rq ..."), which is left out too.
 std::vector<std::string> ClientMessages(const std::string &log, const std::string &client) {
     std::vector<std::string> messages;
     std::istringstream in(log);
     const std::string marker = "[proto] client " + client + " ";
     for (std::string line; std::getline(in, line);)
-        if (const auto at = line.find(marker); at != std::string::npos)
-            messages.push_back(line.substr(at + marker.size()));
+        if (const auto at = line.find(marker); at != std::string::npos) {
+            std::string message = line.substr(at + marker.size());
+            if (message.rfind("(PID ", 0) == 0 && message.find(") ") != std::string::npos)
+                message = message.substr(message.find(") ") + 2);
+            messages.push_back(message);
+        }
     return messages;
 }
 
@@ -736,7 +741,8 @@ TEST_F(TOnWeston, TheEndMessageIsAChildOfTheGamesWindow) {
             return !box.empty() || vorbik->Ended();
         },
         StepTimeout);
-    ASSERT_FALSE(window.empty()) << "no top-level with the game's caption";
+    ASSERT_FALSE(window.empty()) << "no top-level with the game's caption; weston's log:\n"
+                                 << serverLog.Text();
     ASSERT_FALSE(box.empty()) << "no end message shown; weston's log:\n" << serverLog.Text();
     EXPECT_TRUE(Has(messages, "rq " + box + ".set_parent(" + window + ")"))
         << "the end message (" << box << ") is not a child of the game's window (" << window
