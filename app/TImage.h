@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Display.h"
+#include "MouseCapture.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class TImage : public QWidget {
@@ -12,12 +12,16 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget *parent = nullptr);
 
-    // The bitmap, created at first use at the widget's size and the screen's pixel ratio. It
+    // Makes the bitmap at the widget's size and the screen's pixel ratio, white; nothing if it
+    // is made already. The window makes it once its layout has given the board its size. It
     // keeps its logical size; on a screen of another ratio it is remade and the board redrawn.
-    QImage &Canvas();
+    void CreateBitmap();
+    // The bitmap: null until CreateBitmap.
+    const QImage &Canvas() const { return picture.Image(); }
     TBoardPicture &Picture() { return picture; }
 
-    // Paints one cell, or the whole board, into the bitmap and schedules the repaint.
+    // Paints one cell, or the whole board, into the bitmap and schedules the repaint. Nothing is
+    // painted before the bitmap is made.
     void DrawCell(std::uint8_t row, std::uint8_t column);
     void DrawBoard();
 
@@ -31,23 +35,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    // Who takes the mouse events of one grab (see TImage::event).
-    enum class TMouseRoute : std::uint8_t { Idle, BoardHolds, Passing, ControlHolds };
-
     void Changed(const QRect &area);
-    // The receiver of a mouse event by the route, which it moves on: this widget for the
-    // board, another control to pass the event on to, or none.
-    QWidget *RoutePress(const QMouseEvent &mouse);
-    QWidget *RouteRelease(const QMouseEvent &mouse);
-    // The control of the window under a point of the screen, the window itself between its
-    // controls, or none outside it.
-    QWidget *ControlAt(const QPointF &global) const;
-    // Passes a mouse event on to a control, in its own coordinates.
-    void PassOn(QMouseEvent *event, QWidget *target);
+    // The logical rectangle to update for a logical area of the bitmap: at a fractional ratio
+    // one that Qt rounds to take in all of the area's device pixels.
+    QRect Cover(const QRect &area) const;
 
     TBoardPicture picture;
     QRect pending; // what changed since the last paint
-    TMouseRoute route = TMouseRoute::Idle;
-    QPointer<QWidget> holder; // in ControlHolds: the control that took the press passed on,
-    Qt::MouseButton heldButton = Qt::NoButton; // until the release of that press's button
+    TMouseCapture capture;
 };

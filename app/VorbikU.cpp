@@ -132,7 +132,7 @@ void SetupWindow() {
 
 void SetupBoardFont() {
     TImage &image = *FormVorbik->ImageBamen;
-    image.Canvas();
+    image.CreateBitmap();
     image.Picture().SetFont(MakeBoardFont());
 }
 

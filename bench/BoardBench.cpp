@@ -95,7 +95,7 @@ BENCHMARK(BM_DrawBoard)->Name("DrawBoard");
 
 // The floor of any full redraw: the same bitmap filled with one colour.
 void BM_Fill(benchmark::State &state) {
-    QImage &canvas = Window->ImageBamen->Canvas();
+    QImage &canvas = Window->ImageBamen->Picture().Image();
     for (auto _ : state) {
         canvas.fill(QColor(0, 128, 128));
         benchmark::ClobberMemory();

@@ -100,6 +100,29 @@ void Fill(QImage &canvas, const QRect &area, QRgb colour) {
 
 } // namespace
 
+QRect LogicalCover(const QRect &device, qreal ratio) {
+    // Rounded apart, the right edge of [left, right) falls on round(left * ratio) +
+    // round((right - left) * ratio), which may lie a pixel short of round(right * ratio) or a
+    // pixel past it; both must reach the device edge. The left and top edge is the same under
+    // either rule.
+    auto low = [ratio](int edge) {
+        int logical = static_cast<int>(std::floor(edge / ratio)) + 1;
+        while (qRound(logical * ratio) > edge)
+            --logical;
+        return logical;
+    };
+    auto high = [ratio](int from, int edge) {
+        int logical = static_cast<int>(std::ceil(edge / ratio)) - 1;
+        while (qRound(from * ratio) + qRound((logical - from) * ratio) < edge ||
+               qRound(logical * ratio) < edge)
+            ++logical;
+        return logical;
+    };
+    const int left = low(device.left()), top = low(device.top());
+    return QRect(QPoint(left, top), QPoint(high(left, device.left() + device.width()) - 1,
+                                           high(top, device.top() + device.height()) - 1));
+}
+
 void InstallFontSubstitutes() {
     // The Debian faces first, then what Windows and macOS have under other names.
     QFont::insertSubstitutions(QStringLiteral("MSゴシック"),
@@ -180,6 +203,10 @@ void TBoardPicture::Remake(QSize size, qreal ratio) {
             std::min(DeviceEdge(static_cast<int>(c) * CellSize, ratio), canvas.width());
     for (std::size_t r = 0; r < rowEdges.size(); ++r)
         rowEdges[r] = std::min(DeviceEdge(static_cast<int>(r) * CellSize, ratio), canvas.height());
+}
+
+QRect TBoardPicture::DeviceArea(const QRect &logical) const {
+    return DeviceRect(logical, canvas.devicePixelRatio()).intersected(canvas.rect());
 }
 
 void TBoardPicture::SetFont(const QFont &boardFont) {

@@ -25,6 +25,13 @@ QFont MakeBoardFont();
 // which stands out from every fixed colour of the window.
 QColor ReadableTextOn(QRgb background, QRgb text);
 
+// The smallest logical rectangle whose device pixels take in every pixel of a device rectangle,
+// however Qt rounds it at a ratio: its edges each to the nearest pixel (as the area painted is
+// clipped) or its position and its size apart (as the area copied to the screen is taken). At a
+// whole ratio it is the device rectangle divided by the ratio; at a fractional one its rounded
+// edges reach at most a device pixel beyond it on each side, and its rounded size one more.
+QRect LogicalCover(const QRect &device, qreal ratio);
+
 // The board's bitmap with the font it is drawn in and the cell pictures made for it. Owned by
 // the board image; the board is drawn in logical coordinates (17-pixel cells) at whatever
 // device pixel ratio the bitmap has.
@@ -36,6 +43,10 @@ public:
     const QImage &Image() const { return canvas; }
     // Its pixels may be written; the bitmap itself is replaced only here, with the cells' edges.
     QImage &Image() { return canvas; }
+
+    // The bitmap's device pixels that a logical rectangle of the board covers, by the rounding
+    // that gives the cells' edges; clamped to the bitmap.
+    QRect DeviceArea(const QRect &logical) const;
 
     // Remakes the bitmap at another device pixel ratio, with the same logical size, and paints
     // the whole board into it again. Nothing if the ratio is already that one.

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Renders the icon's one design, vorbik.svg (a yellow disc with a navy face), into the files made
+"""Renders the icon's design, vorbik.svg (a yellow disc with a navy face), into the files made
 from it: the PNGs of the icon theme at 16 to 256 pixels, rendered by librsvg's rsvg-convert, and
 the 32 x 32 main icon compiled into the program (vorbik.xpm), which is that rendering reduced to
-the design's two colours of the 16-colour palette and full transparency.
+the design's two colours of the 16-colour palette and full transparency. The two smallest sizes
+have designs of their own, as desktop icon sets draw them: vorbik-16.svg and vorbik-22.svg, the
+same face in fewer, bolder shapes on whole pixels, where the full design's thin lines would blur
+into a yellow blob.
 
-Run after changing the SVG (needs the packages librsvg2-bin and python3-pil); the files go next
-to it. With --check, writes nothing and fails if a file differs from what the SVG gives."""
+Run after changing an SVG (needs the packages librsvg2-bin and python3-pil); the files go next
+to it. With --check, writes nothing and fails if a file differs from what its SVG gives."""
 
 import io
 import os
@@ -16,6 +19,8 @@ from PIL import Image
 
 PNG_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 XPM_SIZE = 32
+# The sizes drawn for their size; every other PNG is rendered from vorbik.svg.
+SMALL_DESIGNS = {16: "vorbik-16.svg", 22: "vorbik-22.svg"}
 # The XPM's palette: its character for each colour, None for a transparent pixel.
 XPM_COLOURS = {".": (0xFF, 0xFF, 0x00), "#": (0x00, 0x00, 0x80)}
 
@@ -55,8 +60,10 @@ def xpm_text(png):
 def main():
     check = sys.argv[1:] == ["--check"]
     folder = os.path.dirname(os.path.abspath(__file__))
-    svg = os.path.join(folder, "vorbik.svg")
-    files = {f"vorbik-{size}.png": render(svg, size) for size in PNG_SIZES}
+    def design(size):
+        return os.path.join(folder, SMALL_DESIGNS.get(size, "vorbik.svg"))
+
+    files = {f"vorbik-{size}.png": render(design(size), size) for size in PNG_SIZES}
     files["vorbik.xpm"] = xpm_text(files[f"vorbik-{XPM_SIZE}.png"]).encode()
     differing = []
     for name, data in files.items():
@@ -75,7 +82,7 @@ def main():
         if not same:
             differing.append(name)
     if differing:
-        print("not as vorbik.svg gives: " + ", ".join(differing), file=sys.stderr)
+        print("not as their designs give: " + ", ".join(differing), file=sys.stderr)
         return 1
     return 0
 

@@ -274,6 +274,47 @@ TEST_P(EveryRatio, ACellPastTheBitmapsEndDrawsOnlyWhatLiesOnIt) {
     EXPECT_TRUE(picture.Image() == before);
 }
 
+// The device rectangle that Qt gives a logical one: its position and its size each rounded.
+QRect QtDeviceRect(const QRect &logical, qreal ratio) {
+    return QRect(qRound(logical.x() * ratio), qRound(logical.y() * ratio),
+                 qRound(logical.width() * ratio), qRound(logical.height() * ratio));
+}
+
+// The update of a cell in a window, whose board lies at the window's logical (0, 57) and starts
+// on the device pixel round(57 x ratio): the logical rectangle asked for takes in every device
+// pixel of the cell whether Qt rounds its edges or its position and size apart. With its edges
+// rounded (the area painted) it reaches at most one pixel beyond each side, none at a whole
+// ratio; with its size rounded apart (the area copied to the screen) one more at most. Every
+// cell of the grid, and the whole board.
+TEST_P(EveryRatio, AnUpdateCoversEveryDevicePixelOfItsCell) {
+    const qreal ratio = GetParam();
+    TBoardPicture picture = MakePicture(ratio);
+    const QPoint origin(0, Device(57, ratio));
+    const bool whole = ratio == std::floor(ratio);
+    auto expectCovered = [&](const QRect &logical) {
+        const QRect device = picture.DeviceArea(logical).translated(origin);
+        const QRect cover = LogicalCover(device, ratio);
+        const QRect shown = QtDeviceRect(cover, ratio);
+        const QRect edges(QPoint(qRound(cover.left() * ratio), qRound(cover.top() * ratio)),
+                          QPoint(qRound((cover.right() + 1) * ratio) - 1,
+                                 qRound((cover.bottom() + 1) * ratio) - 1));
+        for (const QRect &rounded : {edges, shown}) {
+            ASSERT_TRUE(rounded.contains(device)) << logical.x() << "," << logical.y();
+            const int beyond = whole ? 0 : rounded == edges ? 1 : 2;
+            EXPECT_LE(device.left() - rounded.left(), beyond) << logical.x() << "," << logical.y();
+            EXPECT_LE(device.top() - rounded.top(), beyond) << logical.x() << "," << logical.y();
+            EXPECT_LE(rounded.right() - device.right(), beyond)
+                << logical.x() << "," << logical.y();
+            EXPECT_LE(rounded.bottom() - device.bottom(), beyond)
+                << logical.x() << "," << logical.y();
+        }
+    };
+    for (int row = 0; row < BoardRows; ++row)
+        for (int column = 0; column < BoardCols; ++column)
+            expectCovered(QRect(column * CellSize, row * CellSize, CellSize, CellSize));
+    expectCovered(QRect(0, 0, 663, 357));
+}
+
 INSTANTIATE_TEST_SUITE_P(Ratios, EveryRatio, ::testing::ValuesIn(Ratios), RatioName);
 
 } // namespace

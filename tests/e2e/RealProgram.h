@@ -292,9 +292,20 @@ public:
 
     // The window's pixels as 0xRRGGBB, row by row; empty if they cannot be read.
     std::vector<std::uint32_t> Pixels(Window window, int width, int height) {
+        return ReadPixels(window, 0, 0, width, height);
+    }
+
+    // What the screen shows in a rectangle of the root window: the X server's own picture, as a
+    // screenshot takes it, rather than any one window's contents.
+    std::vector<std::uint32_t> ScreenPixels(int left, int top, int width, int height) {
+        return ReadPixels(DefaultRootWindow(x), left, top, width, height);
+    }
+
+private:
+    std::vector<std::uint32_t> ReadPixels(Window window, int left, int top, int width, int height) {
         std::vector<std::uint32_t> pixels;
         XSync(x, False);
-        XImage *image = XGetImage(x, window, 0, 0, static_cast<unsigned>(width),
+        XImage *image = XGetImage(x, window, left, top, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height), AllPlanes, ZPixmap);
         if (!image)
             return pixels;
@@ -310,6 +321,7 @@ public:
         return pixels;
     }
 
+public:
     // What a window manager sends when the player clicks the window's close box.
     void AskToClose(Window window) {
         SendCloseRequest(x, window);

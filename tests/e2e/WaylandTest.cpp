@@ -195,6 +195,15 @@ public:
                reply.arguments().at(0).toBool();
     }
 
+    // Asks for the object's first action without waiting for the reply: a press that opens a
+    // modal box answers only once the box has closed.
+    void PressWithoutWaiting(const TObject &object) {
+        QDBusMessage call = QDBusMessage::createMethodCall(object.service, object.path.path(),
+                                                           "org.a11y.atspi.Action", "DoAction");
+        call.setArguments({0});
+        bus->send(call);
+    }
+
 private:
     static constexpr int CallTimeout = 20000;
 
@@ -709,6 +718,62 @@ TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
         StartTimeout);
     EXPECT_GT(coloured, 663 * 357 / 2) << "the board is not on the screen";
     EXPECT_LE(right - left + 1, 663) << "the board's cells spread wider than the board";
+}
+
+// The end message is a transient child of the game's window: the game names the window as the
+// box's parent (xdg_toplevel.set_parent), so that a compositor that honours it places the box
+// over the game. The game started and given up over the accessibility bus.
+TEST_F(TOnWeston, TheEndMessageIsAChildOfTheGamesWindow) {
+    ASSERT_NO_FATAL_FAILURE(StartCompositor());
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    const std::string client = SurfaceShown();
+    ASSERT_FALSE(client.empty()) << "the game showed no surface:\n" << err.Text();
+    TAccessibility accessibility(busAddress);
+    ASSERT_TRUE(accessibility.Connected()) << "no accessibility bus:\n" << busLog.Text();
+    auto button = [&](const std::string &name) {
+        std::optional<TAccessibility::TObject> found;
+        WaitFor(
+            [&] {
+                for (const auto &program : accessibility.Programs())
+                    if ((found = accessibility.Find(program, "push button", name)))
+                        return true;
+                return vorbik->Ended().has_value();
+            },
+            StartTimeout);
+        return found;
+    };
+    const auto begin = button("ゲーム開始");
+    ASSERT_TRUE(begin) << "no button ゲーム開始 on the accessibility bus";
+    ASSERT_TRUE(accessibility.Press(*begin));
+    const auto end = button("ゲーム終了");
+    ASSERT_TRUE(end) << "no button ゲーム終了 on the accessibility bus";
+    accessibility.PressWithoutWaiting(*end);
+
+    // The top-level that a request gave a title: "rq xdg_toplevel@14.set_title("...")".
+    auto titled = [](const std::vector<std::string> &messages, const std::string &title) {
+        for (const std::string &message : messages)
+            if (message.rfind("rq xdg_toplevel@", 0) == 0 &&
+                message.find(".set_title(\"" + title + "\")") != std::string::npos)
+                return message.substr(3, message.find('.') - 3);
+        return std::string();
+    };
+    std::string window, box;
+    std::vector<std::string> messages;
+    WaitFor(
+        [&] {
+            messages = ClientMessages(serverLog.Text(), client);
+            window = titled(messages, Caption);
+            box = titled(messages, "ゾボ");
+            return !box.empty() || vorbik->Ended();
+        },
+        StepTimeout);
+    ASSERT_FALSE(window.empty()) << "no top-level with the game's caption; weston's log:\n"
+                                 << serverLog.Text();
+    ASSERT_FALSE(box.empty()) << "no end message shown; weston's log:\n" << serverLog.Text();
+    EXPECT_TRUE(Has(messages, "rq " + box + ".set_parent(" + window + ")"))
+        << "the end message (" << box << ") is not a child of the game's window (" << window
+        << "); weston's log:\n"
+        << serverLog.Text();
 }
 
 // A compositor that goes away under the game ends it as a lost X server does: one line naming

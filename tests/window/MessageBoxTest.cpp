@@ -1,6 +1,8 @@
 // The end message as the player sees it, under a style that puts icons on standard buttons (as
 // some desktops' themes do): captioned with the title, no icon, one plain OK button, the text as
-// plain lines, modal; the same at every ending.
+// plain lines, modal, a transient child of the game's window (on Wayland the parent that
+// xdg_toplevel.set_parent names, so that the compositor places it over the game); the same at
+// every ending.
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -29,6 +32,7 @@ struct TSeenBox {
     QMessageBox::Icon icon = QMessageBox::Information;
     int buttons = 0;
     bool okHasIcon = true, modal = false;
+    const QWindow *transientParent = nullptr;
 };
 
 TEST(EndMessage, OnePlainOkButtonUnderAStyleWithButtonIcons) {
@@ -43,7 +47,8 @@ TEST(EndMessage, OnePlainOkButtonUnderAStyleWithButtonIcons) {
                     box.icon(),
                     static_cast<int>(box.buttons().size()),
                     !box.button(QMessageBox::Ok)->icon().isNull(),
-                    box.isModal()};
+                    box.isModal(),
+                    box.windowHandle() ? box.windowHandle()->transientParent() : nullptr};
         });
         window.form().ButtonEndClick();
         ASSERT_TRUE(closer.Closed().has_value()) << "ending " << ending;
@@ -54,6 +59,8 @@ TEST(EndMessage, OnePlainOkButtonUnderAStyleWithButtonIcons) {
         EXPECT_EQ(seen.buttons, 1);
         EXPECT_FALSE(seen.okHasIcon) << "ending " << ending;
         EXPECT_TRUE(seen.modal);
+        ASSERT_NE(window.form().windowHandle(), nullptr);
+        EXPECT_EQ(seen.transientParent, window.form().windowHandle()) << "ending " << ending;
     }
 }
 
