@@ -11,9 +11,17 @@ install_packages() {
             missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    as_root sudo "${missing[*]}" || return 1
     echo "Installing: ${missing[*]}"
+    apt_get_as_root "${missing[*]}" install "${missing[@]}"
+}
+
+# Runs apt-get as root with the arguments after the first (which says what is installed, for the
+# message where that cannot be done), once the package lists are fresh: quietly, without
+# recommended packages, waiting for another package manager's lock.
+apt_get_as_root() {
+    local sudo=() what=$1
+    shift
+    as_root sudo "$what" || return 1
     update_package_lists "${sudo[@]}"
     # apt-get waits for dpkg's lock itself, quietly.
     local holder
@@ -21,7 +29,7 @@ install_packages() {
         echo "Waiting up to ${PACKAGE_LOCK_SECONDS} s for another package manager ($holder) to finish..."
     fi
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -qq -o "DPkg::Lock::Timeout=$PACKAGE_LOCK_SECONDS" \
-        install -y --no-install-recommends "${missing[@]}" >/dev/null
+        "$1" -y --no-install-recommends "${@:2}" >/dev/null
 }
 
 # Sets the array named in the first argument to the command prefix that runs apt-get as root:
@@ -81,16 +89,8 @@ install_build_dependencies() {
         dpkg-checkbuilddeps ${profiles:+-P "$profiles"} debian/control 2>/dev/null; then
         return 0
     fi
-    local sudo=()
-    as_root sudo "the build dependencies of debian/control" || return 1
     echo "Installing the build dependencies of debian/control${profiles:+ (build profiles: $profiles)}"
-    update_package_lists "${sudo[@]}"
-    local holder
-    if holder=$(lock_holder /var/lib/dpkg/lock-frontend); then
-        echo "Waiting up to ${PACKAGE_LOCK_SECONDS} s for another package manager ($holder) to finish..."
-    fi
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -qq -o "DPkg::Lock::Timeout=$PACKAGE_LOCK_SECONDS" \
-        build-dep -y --no-install-recommends ${profiles:+-P "$profiles"} ./ >/dev/null
+    apt_get_as_root "the build dependencies of debian/control" build-dep ${profiles:+-P "$profiles"} ./
 }
 
 # The packages that the game needs at run time besides its libraries, as the package names
