@@ -56,12 +56,7 @@ protected:
         TRealProgram::SetUp();
         if (HasFatalFailure())
             return;
-        StartServer("1024x768x24");
-        if (HasFatalFailure())
-            return;
-        int event = 0, error = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(x, &event, &error, &major, &minor))
-            << "Xvfb has no XTest extension";
+        StartServerWithXTest("1024x768x24");
     }
 
     void StartGameProcess() {

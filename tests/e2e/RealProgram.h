@@ -449,6 +449,16 @@ protected:
         server.emplace(x);
     }
 
+    // Starts the server as StartServer does, for a test that drives it through XTest.
+    void StartServerWithXTest(const std::string &screen) {
+        StartServer(screen);
+        if (HasFatalFailure())
+            return;
+        int event = 0, error = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(x, &event, &error, &major, &minor))
+            << "Xvfb has no XTest extension";
+    }
+
     void Disconnect() {
         server.reset();
         if (x)

@@ -202,12 +202,9 @@ protected:
         if (HasFatalFailure())
             return;
         // Room for the window at ratio 3 (1989 x 1443 device pixels).
-        StartServer("2200x1600x24");
+        StartServerWithXTest("2200x1600x24");
         if (HasFatalFailure())
             return;
-        int event = 0, error = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(x, &event, &error, &major, &minor))
-            << "Xvfb has no XTest extension";
         std::ostringstream factor;
         factor << ratio;
         std::vector<std::string> scaling = {"QT_SCALE_FACTOR",
