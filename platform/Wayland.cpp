@@ -1,10 +1,10 @@
-// The compositor is asked through the Wayland client library that Qt's Wayland platform has
-// already loaded, found with dlopen: the program does not link it, so the X11 path pays nothing.
-// The few declarations needed are those of the library's stable ABI.
-#include "OnWayland.h"
+// The game on Wayland. The compositor is asked, and libwayland's log handler set, through the
+// Wayland client library that Qt's Wayland platform loads, opened here with dlopen: the program
+// does not link it, so the X11 path pays nothing. The few declarations needed are those of the
+// library's stable ABI.
+#include "Wayland.h"
 
-#include "Platform.h"
-
+#include "Messages.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -13,11 +13,21 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
+
+// The Wayland client library, opened once and kept; none where it is not installed, and then
+// there is no Wayland platform either.
+void *WaylandClientLibrary() {
+    static void *const library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL);
+    return library;
+}
 
 struct wl_display;
 struct wl_proxy;
@@ -73,16 +83,15 @@ void IgnoreGlobalRemoved(void *, wl_proxy *, std::uint32_t) {}
 
 const TRegistryListener registryListener{NoteGlobal, IgnoreGlobalRemoved};
 
-} // namespace
-
-bool CompositorDrawsDecorations() {
-    void *library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+// The compositor asked once over a connection of its own.
+bool AskCompositorForDecorations() {
+    void *library = WaylandClientLibrary();
     if (!library)
         return false;
     bool offered = false;
     const TWaylandClient wayland(library);
     if (wayland.Complete()) {
-        // The display named by WAYLAND_DISPLAY, the one Qt reached (a socket handed over in
+        // The display named by WAYLAND_DISPLAY, the one Qt reaches (a socket handed over in
         // WAYLAND_SOCKET is Qt's alone; then this finds no compositor, or another one).
         if (wl_display *display = wayland.connect(nullptr)) {
             auto *displayProxy = reinterpret_cast<wl_proxy *>(display);
@@ -102,20 +111,52 @@ bool CompositorDrawsDecorations() {
             wayland.disconnect(display);
         }
     }
-    dlclose(library);
     return offered;
 }
 
+std::atomic<bool> LogMuted = false;
+
+// libwayland's own log handler, which is vfprintf to standard error, unless muted.
+__attribute__((format(printf, 1, 0))) void WaylandLog(const char *format, va_list arguments) {
+    if (!LogMuted)
+        std::vfprintf(stderr, format, arguments);
+}
+
+} // namespace
+
+void MuteWaylandLog(bool mute, bool waylandTried) {
+    // Once set, the handler stays; unmuted, it writes what libwayland's own would.
+    static bool handlerSet = false;
+    if (mute && !handlerSet && waylandTried && !UserLoggingRules()) {
+        using TLogFunction = void (*)(const char *, va_list);
+        void *library = WaylandClientLibrary();
+        if (void *setter = library ? dlsym(library, "wl_log_set_handler_client") : nullptr) {
+            reinterpret_cast<void (*)(TLogFunction)>(setter)(WaylandLog);
+            handlerSet = true;
+        }
+    }
+    LogMuted = mute && handlerSet;
+}
+
+bool CompositorDrawsDecorations() {
+    static std::optional<bool> offered;
+    if (!offered)
+        offered = AskCompositorForDecorations();
+    return *offered;
+}
+
 void ChooseWaylandClientBuffers() {
-    if (!OnWaylandPlatform() || qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
+    if (qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
         return;
     if (CompositorDrawsDecorations())
         qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
 }
 
+bool IsWaylandLossMessage(const QString &message) {
+    return message.startsWith(QLatin1String("The Wayland connection"));
+}
+
 void EndBeforeWaylandTeardown(int code) {
-    if (!OnWaylandPlatform())
-        return;
     std::fflush(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
     // A sanitized build still checks for leaks, as it would at the end of a normal exit.

@@ -1,0 +1,15 @@
+// The game on X11: the loss of the X display, however it is found, ends the game with the
+// prepared line (Messages.h).
+#pragma once
+
+#include <QString>
+
+// From here until StopWatchingXDisplay, the loss of the X display ends the game with the
+// prepared line: an Xlib call that finds the connection broken (docs/workarounds.md, W1), a
+// write to the dead server (W2), a crash on replies it never sent (W3). Called before the
+// application object, as Qt's opening of the display makes round trips of its own.
+void WatchXDisplay();
+void StopWatchingXDisplay();
+
+// Whether a message of Qt's says that its X connection broke (W4).
+bool IsXLossMessage(const QString &message);
