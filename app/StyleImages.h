@@ -25,7 +25,8 @@ inline QImage ReadStylePicture(const QString &path) {
     return reader.read();
 }
 
-// The key under which QPixmap's loading of a file by its name finds a picture in QPixmapCache:
+// The key under which QPixmap's loading of a file by its name finds a picture in QPixmapCache,
+// Qt's own and not public (see docs/workarounds.md, entry W13):
 // "qt_pixmap", the absolute path, then the file's time, its size and the pixmap type, each as the
 // hexadecimal digits of its bytes in memory order, low nibble first.
 QString PixmapFileCacheKey(const QString &path);

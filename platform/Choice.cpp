@@ -34,6 +34,7 @@ bool IsWaylandPlatform(const QString &platform) {
     return platform.startsWith(QLatin1String("wayland"));
 }
 
+// See docs/workarounds.md, entry W10.
 TPlatformChoice ChoosePlatform() {
     if (const QStringList requested = RequestedPlatforms(); !requested.isEmpty())
         return {requested, true};

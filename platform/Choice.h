@@ -18,8 +18,9 @@ bool IsWaylandPlatform(const QString &platform);
 
 // A user's QT_QPA_PLATFORM decides alone. Otherwise, in a Wayland session where an X server is
 // named too, the game takes Wayland where the compositor draws the title bars, and X (XWayland)
-// where it does not: Qt's own frame is the worse one (docs/workarounds.md, entry W10). Elsewhere
-// Qt's default (X) stays. The choice is handed to Qt; call it before the application object.
+// where it does not: Qt's own frame is the worse one (see docs/workarounds.md, entry W10).
+// Elsewhere Qt's default (X) stays. The choice is handed to Qt; call it before the application
+// object.
 TPlatformChoice ChoosePlatform();
 
 // The display the program runs on, or would, as the user named it (WAYLAND_DISPLAY, else

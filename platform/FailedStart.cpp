@@ -1,5 +1,5 @@
 // The lines of a failed start. Qt says why no platform started only in the words of its fatal
-// message, which the line is read from (docs/workarounds.md, entry W7).
+// message, which the line is read from: see docs/workarounds.md, entry W7.
 #include "FailedStart.h"
 
 #include "Choice.h"

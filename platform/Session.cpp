@@ -25,10 +25,11 @@ std::atomic<bool> Starting = false;
 std::atomic<bool> Watching = false;
 
 // Qt's fatal message while it starts its platform is said in one line naming what could not be
-// reached or is missing, with exit code 1 rather than an abort. Qt's word that its connection
-// broke ends the game with the loss's line (W4, W5). Under the quiet rules the warnings that
-// reach here (the default category's) and Qt's critical notes while it tries its platforms,
-// which say in Qt's words what the game's own line says, are dropped; the rest goes on.
+// reached or is missing, with exit code 1 rather than an abort (see docs/workarounds.md, entry
+// W7). Qt's word that its connection broke ends the game with the loss's line (entries W4, W5).
+// Under the quiet rules the warnings that reach here (the default category's) and Qt's critical
+// notes while it tries its platforms, which say in Qt's words what the game's own line says, are
+// dropped; the rest goes on.
 void HandleQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (type == QtFatalMsg && Starting)
         EndWithLine(FailedStartLine(message, Tried));
@@ -70,6 +71,7 @@ TPlatformSession::~TPlatformSession() {
 void TPlatformSession::ApplicationMade() {
     Starting = false;
     MuteWaylandLog(false, choice.TriesWayland());
+    // See docs/workarounds.md, entry W11.
     if (!QGuiApplication::primaryScreen())
         EndWithLine(NoScreenLine(QGuiApplication::platformName()));
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -81,6 +83,7 @@ void TPlatformSession::ApplicationMade() {
 }
 
 void TPlatformSession::BeforeFirstWindow() {
+    // See docs/workarounds.md, entry W12.
     if (const QScreen *screen = QGuiApplication::primaryScreen(); screen->depth() < 15)
         EndWithLine(ColourDepthLine(DisplayName(OnWayland()), screen->depth()));
     CheckJapaneseFaces();

@@ -124,6 +124,7 @@ __attribute__((format(printf, 1, 0))) void WaylandLog(const char *format, va_lis
 
 } // namespace
 
+// See docs/workarounds.md, entry W6.
 void MuteWaylandLog(bool mute, bool waylandTried) {
     // Once set, the handler stays; unmuted, it writes what libwayland's own would.
     static bool handlerSet = false;
@@ -145,17 +146,22 @@ bool CompositorDrawsDecorations() {
     return *offered;
 }
 
+// See docs/workarounds.md, entry W8: from Qt 6.8 on, Qt loads no client buffers by itself.
 void ChooseWaylandClientBuffers() {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     if (qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
         return;
     if (CompositorDrawsDecorations())
         qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
+#endif
 }
 
+// See docs/workarounds.md, entry W5.
 bool IsWaylandLossMessage(const QString &message) {
     return message.startsWith(QLatin1String("The Wayland connection"));
 }
 
+// See docs/workarounds.md, entry W9.
 void EndBeforeWaylandTeardown(int code) {
     std::fflush(nullptr);
 #if defined(__SANITIZE_ADDRESS__)

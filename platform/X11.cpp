@@ -23,7 +23,8 @@ namespace {
 std::atomic<bool> Watching = false;
 
 // Called by Xlib when one of its calls finds the connection broken, in place of its own handler
-// that prints two lines; Xlib exits when a handler returns, so this one does not return (W1).
+// that prints two lines; Xlib exits when a handler returns, so this one does not return.
+// See docs/workarounds.md, entry W1.
 int ReportXlibIOError(Display *) {
     EndWithPreparedLine();
 }
@@ -69,18 +70,19 @@ bool ServerGone() {
 struct sigaction SegvBefore, BusBefore;
 
 // Qt reads replies that a dead server never sent as if they had come, and can crash on them
-// (while it makes its screens, say; W3). A crash while the X server is gone is the loss of the
-// display; any other goes on to the action that was in place (a core dump, or a sanitizer's
-// report) when the handler returns and the faulting instruction runs again.
+// (while it makes its screens, say). See docs/workarounds.md, entry W3. A crash while the X server
+// is gone is the loss of the display; any other goes on to the action that was in place (a core
+// dump, or a sanitizer's report) when the handler returns and the faulting instruction runs again.
 void ReportCrashWithoutServer(int signal) {
     if (Watching && ServerGone())
         EndWithPreparedLine();
     sigaction(signal, signal == SIGSEGV ? &SegvBefore : &BusBefore, nullptr);
 }
 
-// A write to the dead server's socket raises SIGPIPE (W2), whose default action would end the
-// program without a word. Caught (not ignored, which programs started by Qt would inherit), the
-// write fails with EPIPE instead, and the loss is found and said as any other.
+// See docs/workarounds.md, entry W2. A write to the dead server's socket raises SIGPIPE, whose
+// default action would end the program without a word. Caught (not ignored, which programs started
+// by Qt would inherit), the write fails with EPIPE instead, and the loss is found and said as any
+// other.
 void LeaveBrokenPipesToTheWriter(int) {}
 
 void CatchBrokenPipes() {
@@ -110,8 +112,9 @@ void WatchForCrashesWithoutServer() {
 } // namespace
 
 // Qt's X11 platform puts a handler of its own in place as soon as it has connected, one that
-// lets Xlib print its two lines and exit (W1). This definition, exported from the program
-// (platform/CMakeLists.txt), stands in for Xlib's in every library and keeps the program's.
+// lets Xlib print its two lines and exit (see docs/workarounds.md, entry W1). This definition,
+// exported from the program (platform/CMakeLists.txt), stands in for Xlib's in every library and
+// keeps the program's.
 extern "C" XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler) {
     using TSetter = XIOErrorHandler (*)(XIOErrorHandler);
     static const auto xlibSetter =
@@ -130,6 +133,7 @@ void StopWatchingXDisplay() {
     Watching = false;
 }
 
+// See docs/workarounds.md, entry W4.
 bool IsXLossMessage(const QString &message) {
     return message.startsWith(QLatin1String("The X11 connection broke"));
 }

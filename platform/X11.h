@@ -5,11 +5,11 @@
 #include <QString>
 
 // From here until StopWatchingXDisplay, the loss of the X display ends the game with the
-// prepared line: an Xlib call that finds the connection broken (docs/workarounds.md, W1), a
-// write to the dead server (W2), a crash on replies it never sent (W3). Called before the
+// prepared line: an Xlib call that finds the connection broken, a write to the dead server, a
+// crash on replies it never sent (docs/workarounds.md, W1 to W3). Called before the
 // application object, as Qt's opening of the display makes round trips of its own.
 void WatchXDisplay();
 void StopWatchingXDisplay();
 
-// Whether a message of Qt's says that its X connection broke (W4).
+// Whether a message of Qt's says that its X connection broke (docs/workarounds.md, W4).
 bool IsXLossMessage(const QString &message);

@@ -120,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, NoDisplay,
 
 // The X server killed under a running game: one line, exit code 1.
 TEST_F(Surroundings, AKilledServerEndsTheGameWithOneLine) {
+    SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W4");
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
@@ -150,6 +151,7 @@ class ColourDepth : public Surroundings, public ::testing::WithParamInterface<TD
 // At a colour depth of 8 bits, which Qt cannot paint windows at, the game says so and exits with
 // code 1 before it shows a window; at 15 bits and more it runs and says nothing.
 TEST_P(ColourDepth, RefusedInOneLineBelowFifteenBits) {
+    SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W12");
     StartServer(GetParam().screen);
     if (HasFatalFailure())
         return;
@@ -467,6 +469,8 @@ class Platform : public Platforms, public ::testing::WithParamInterface<TPlatfor
 // line of its own saying why, exit code 1; where it runs, nothing at all and exit code 0 once it
 // is asked to end. Never a signal, never a word about fonts.
 TEST_P(Platform, OneLineWhereTheGameCannotRunAndNoneWhereItRuns) {
+    SCOPED_TRACE("Qt's and libwayland's behaviour: re-check docs/workarounds.md, entries W6, W7 "
+                 "and W11");
     if (GetParam().withoutWaylandPlugin)
         UseGameWithoutWaylandPlugin();
     if (HasFatalFailure())
@@ -550,6 +554,7 @@ class XServerAnswers : public Platforms,
 // window keeps its place: with a compositor running or gone, with or without Qt's Wayland
 // platform; and the X attempt that succeeds leaves nothing on standard error.
 TEST_P(XServerAnswers, TheGameTakesX) {
+    SCOPED_TRACE("the choice rests on Qt's frame: re-check docs/workarounds.md, entry W10");
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
@@ -642,6 +647,7 @@ class PlatformChoice : public Platforms, public ::testing::WithParamInterface<TC
 // other platform first; a QT_QPA_PLATFORM of the user's decides alone. Each run gets to the
 // event loop (exit code 0 after SIGTERM) and says nothing.
 TEST_P(PlatformChoice, FollowsTheCompositorsTitleBarsUnlessTheUserChooses) {
+    SCOPED_TRACE("the choice rests on Qt's frame: re-check docs/workarounds.md, entry W10");
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
