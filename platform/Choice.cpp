@@ -37,17 +37,17 @@ bool IsWaylandPlatform(const QString &platform) {
 // See docs/workarounds.md, entry W10.
 TPlatformChoice ChoosePlatform() {
     if (const QStringList requested = RequestedPlatforms(); !requested.isEmpty())
-        return {requested, true};
+        return {requested};
     // Qt's default here, where it is not told.
     if (!WaylandSession())
-        return {{QStringLiteral("xcb")}, false};
+        return {{QStringLiteral("xcb")}};
     const QString wayland = QStringLiteral("wayland"), x = QStringLiteral("xcb");
     // Without an X display named, X cannot answer, and the line on failure speaks of Wayland
     // alone.
-    const TPlatformChoice choice =
-        qEnvironmentVariableIsEmpty("DISPLAY") ? TPlatformChoice{{wayland}, false}
-        : CompositorDrawsDecorations()         ? TPlatformChoice{{wayland, x}, false}
-                                               : TPlatformChoice{{x, wayland}, false};
+    const TPlatformChoice choice = qEnvironmentVariableIsEmpty("DISPLAY")
+                                       ? TPlatformChoice{{wayland}}
+                                   : CompositorDrawsDecorations() ? TPlatformChoice{{wayland, x}}
+                                                                  : TPlatformChoice{{x, wayland}};
     qputenv("QT_QPA_PLATFORM", choice.platforms.join(u';').toLatin1());
     return choice;
 }

@@ -7,8 +7,6 @@
 // The platforms Qt is to try, in order, without their options.
 struct TPlatformChoice {
     QStringList platforms;
-    // Whether QT_QPA_PLATFORM named them (the user's choice) rather than the game.
-    bool usersOwn = false;
 
     bool TriesWayland() const;
 };

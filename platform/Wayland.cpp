@@ -83,11 +83,35 @@ void IgnoreGlobalRemoved(void *, wl_proxy *, std::uint32_t) {}
 
 const TRegistryListener registryListener{NoteGlobal, IgnoreGlobalRemoved};
 
-// The compositor asked once over a connection of its own.
+std::atomic<bool> LogMuted = false;
+
+// libwayland's own log handler, which is vfprintf to standard error, unless muted.
+__attribute__((format(printf, 1, 0))) void WaylandLog(const char *format, va_list arguments) {
+    if (!LogMuted)
+        std::vfprintf(stderr, format, arguments);
+}
+
+// Puts WaylandLog in place of libwayland's handler, once; false without the library. Unmuted, it
+// writes what libwayland's own would.
+bool SetLogHandler() {
+    static const bool set = [] {
+        using TLogFunction = void (*)(const char *, va_list);
+        void *library = WaylandClientLibrary();
+        void *setter = library ? dlsym(library, "wl_log_set_handler_client") : nullptr;
+        if (setter)
+            reinterpret_cast<void (*)(TLogFunction)>(setter)(WaylandLog);
+        return setter != nullptr;
+    }();
+    return set;
+}
+
+// The compositor asked over a connection of its own, whose failure libwayland would report
+// in lines of its own (a missing runtime folder): they are not the user's business.
 bool AskCompositorForDecorations() {
     void *library = WaylandClientLibrary();
     if (!library)
         return false;
+    const bool muted = LogMuted.exchange(SetLogHandler());
     bool offered = false;
     const TWaylandClient wayland(library);
     if (wayland.Complete()) {
@@ -111,32 +135,15 @@ bool AskCompositorForDecorations() {
             wayland.disconnect(display);
         }
     }
+    LogMuted = muted;
     return offered;
-}
-
-std::atomic<bool> LogMuted = false;
-
-// libwayland's own log handler, which is vfprintf to standard error, unless muted.
-__attribute__((format(printf, 1, 0))) void WaylandLog(const char *format, va_list arguments) {
-    if (!LogMuted)
-        std::vfprintf(stderr, format, arguments);
 }
 
 } // namespace
 
 // See docs/workarounds.md, entry W6.
 void MuteWaylandLog(bool mute, bool waylandTried) {
-    // Once set, the handler stays; unmuted, it writes what libwayland's own would.
-    static bool handlerSet = false;
-    if (mute && !handlerSet && waylandTried && !UserLoggingRules()) {
-        using TLogFunction = void (*)(const char *, va_list);
-        void *library = WaylandClientLibrary();
-        if (void *setter = library ? dlsym(library, "wl_log_set_handler_client") : nullptr) {
-            reinterpret_cast<void (*)(TLogFunction)>(setter)(WaylandLog);
-            handlerSet = true;
-        }
-    }
-    LogMuted = mute && handlerSet;
+    LogMuted = mute && waylandTried && !UserLoggingRules() && SetLogHandler();
 }
 
 bool CompositorDrawsDecorations() {

@@ -582,7 +582,11 @@ INSTANTIATE_TEST_SUITE_P(
         TWaylandSessionCase{"AndADeadCompositor", false, false, {"WAYLAND_DISPLAY=" + Dead}},
         TWaylandSessionCase{"WithoutThePlugin", false, true, {"WAYLAND_DISPLAY=wayland-0"}},
         TWaylandSessionCase{
-            "OnlyTheSessionTypeSaysWayland", false, false, {"XDG_SESSION_TYPE=wayland"}}),
+            "OnlyTheSessionTypeSaysWayland", false, false, {"XDG_SESSION_TYPE=wayland"}},
+        TWaylandSessionCase{"WithoutARuntimeFolder",
+                            false,
+                            false,
+                            {"WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR"}}),
     TCaseName());
 
 // Where no X server answers, the game runs natively on the Wayland display, with nothing on
