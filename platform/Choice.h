@@ -14,11 +14,9 @@ struct TPlatformChoice {
 // Whether a platform name is one of Qt's Wayland platforms ("wayland", "wayland-egl", ...).
 bool IsWaylandPlatform(const QString &platform);
 
-// A user's QT_QPA_PLATFORM decides alone. Otherwise, in a Wayland session where an X server is
-// named too, the game takes Wayland where the compositor draws the title bars, and X (XWayland)
-// where it does not: Qt's own frame is the worse one (see docs/workarounds.md, entry W10).
-// Elsewhere Qt's default (X) stays. The choice is handed to Qt; call it before the application
-// object.
+// The user's QT_QPA_PLATFORM, else in a Wayland session with an X display named too Wayland where
+// the compositor draws the title bars and X where it does not, else Qt's default (X). Handed to
+// Qt; call it before the application object. See docs/workarounds.md, entry W10.
 TPlatformChoice ChoosePlatform();
 
 // The display the program runs on, or would, as the user named it (WAYLAND_DISPLAY, else

@@ -24,12 +24,9 @@ std::atomic<bool> Starting = false;
 // While the session lasts: Qt's word of a lost connection is the display's loss.
 std::atomic<bool> Watching = false;
 
-// Qt's fatal message while it starts its platform is said in one line naming what could not be
-// reached or is missing, with exit code 1 rather than an abort (see docs/workarounds.md, entry
-// W7). Qt's word that its connection broke ends the game with the loss's line (entries W4, W5).
-// Under the quiet rules the warnings that reach here (the default category's) and Qt's critical
-// notes while it tries its platforms, which say in Qt's words what the game's own line says, are
-// dropped; the rest goes on.
+// Qt's fatal message at start-up and its word of a broken connection end the game with its line
+// (see docs/workarounds.md, entries W7, W4, W5). Under the quiet rules the default category's
+// warnings and Qt's critical notes at start-up are dropped; the rest goes on.
 void HandleQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (type == QtFatalMsg && Starting)
         EndWithLine(FailedStartLine(message, Tried));
