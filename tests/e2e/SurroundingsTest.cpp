@@ -640,6 +640,7 @@ enum class TCompositor { Weston, Sway };
 struct TChoiceCase {
     const char *name;
     TCompositor compositor;
+    bool withoutWaylandPlugin;
     std::vector<std::string> changes; // beside the displays
     const char *platform;             // the only platform the game may load
 };
@@ -648,8 +649,9 @@ class PlatformChoice : public Platforms, public ::testing::WithParamInterface<TC
 
 // In a Wayland session where an X server answers too, the game runs natively on Wayland where
 // the compositor draws the title bars (sway) and takes X where it does not (weston), trying no
-// other platform first; a QT_QPA_PLATFORM of the user's decides alone. Each run gets to the
-// event loop (exit code 0 after SIGTERM) and says nothing.
+// other platform first, and X where Qt's Wayland platform is not installed; a QT_QPA_PLATFORM of
+// the user's decides alone. Each run gets to the event loop (exit code 0 after SIGTERM) and says
+// nothing.
 TEST_P(PlatformChoice, FollowsTheCompositorsTitleBarsUnlessTheUserChooses) {
     SCOPED_TRACE("the choice rests on Qt's frame: re-check docs/workarounds.md, entry W10");
     StartServer("1024x768x24");
@@ -657,6 +659,10 @@ TEST_P(PlatformChoice, FollowsTheCompositorsTitleBarsUnlessTheUserChooses) {
         return;
     std::vector<std::string> environment = GetParam().changes;
     environment.push_back("DISPLAY=" + display);
+    if (GetParam().withoutWaylandPlugin)
+        UseGameWithoutWaylandPlugin();
+    if (HasFatalFailure())
+        return;
     if (GetParam().compositor == TCompositor::Sway) {
         StartSway(environment);
     } else {
@@ -693,14 +699,16 @@ TEST_P(PlatformChoice, FollowsTheCompositorsTitleBarsUnlessTheUserChooses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, PlatformChoice,
-    ::testing::Values(TChoiceCase{"SwayDrawsTheTitleBars", TCompositor::Sway, {}, "wayland"},
-                      TChoiceCase{"WestonDrawsNone", TCompositor::Weston, {}, "xcb"},
-                      TChoiceCase{
-                          "TheUsersXUnderSway", TCompositor::Sway, {"QT_QPA_PLATFORM=xcb"}, "xcb"},
-                      TChoiceCase{"TheUsersWaylandUnderWeston",
-                                  TCompositor::Weston,
-                                  {"QT_QPA_PLATFORM=wayland"},
-                                  "wayland"}),
+    ::testing::Values(
+        TChoiceCase{"SwayDrawsTheTitleBars", TCompositor::Sway, false, {}, "wayland"},
+        TChoiceCase{"WestonDrawsNone", TCompositor::Weston, false, {}, "xcb"},
+        TChoiceCase{"SwayWithoutThePlugin", TCompositor::Sway, true, {}, "xcb"},
+        TChoiceCase{"TheUsersXUnderSway", TCompositor::Sway, false, {"QT_QPA_PLATFORM=xcb"}, "xcb"},
+        TChoiceCase{"TheUsersWaylandUnderWeston",
+                    TCompositor::Weston,
+                    false,
+                    {"QT_QPA_PLATFORM=wayland"},
+                    "wayland"}),
     TCaseName());
 
 } // namespace
