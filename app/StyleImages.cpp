@@ -35,6 +35,7 @@ QString PixmapFileCacheKey(const QString &path) {
     return key;
 }
 
+// See docs/workarounds.md, entry W13.
 void PreloadStyleImages() {
     if (QApplication::style()->name() != QLatin1String("fusion"))
         return;

@@ -1,20 +1,13 @@
 // The program: starts the application with the main window and runs its event loop.
 #include "Application.h"
 #include "Display.h"
-#include "Logging.h"
-#include "OnWayland.h"
-#include "Platform.h"
+#include "Session.h"
 #include "StyleImages.h"
-#include "Surroundings.h"
-#include "Termination.h"
 #include "VorbikU.h"
 
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-
-#include <cstdlib>
-#include <optional>
 
 namespace {
 
@@ -37,37 +30,24 @@ QIcon WindowIcon() {
 
 } // namespace
 
+// The phases of a run: before the application object, after it, before the first window, after
+// the event loop; what each does on the platform is the platform wing's (platform/Session.h).
 int main(int argc, char *argv[]) {
-    QuietQtMessages();
-    ChoosePlatform();
-    // Until the application object stands, a display that cannot be opened is said in one line.
-    std::optional<TStartReport> startReport(std::in_place);
-    // From here until main returns, a display that goes away is said in one line.
-    TLostDisplayReport lostDisplay;
+    TPlatformSession platform;
     TApplication Application(argc, argv);
-    startReport.reset();
-    lostDisplay.PlatformStarted();
-    // Without a screen (linuxfb without a framebuffer) Qt's platform stands half made: the game
-    // ends at once, as when no platform starts, rather than take it down.
-    if (!ScreenFound())
-        std::_Exit(1);
-    ChooseWaylandClientBuffers();
+    platform.ApplicationMade();
     // Ties the window to the installed desktop entry (its name and icon in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral(VORBIK_APP_ID));
     Application.setWindowIcon(WindowIcon());
-    // A display the game cannot draw at ends it before the first window is made.
-    if (!ColourDepthSupported())
-        return 1;
     InstallFontSubstitutes();
-    CheckJapaneseFaces();
+    platform.BeforeFirstWindow();
     PreloadStyleImages();
     int code = 0;
     {
         TFormVorbik form;
         form.show();
-        QuitOnTermination();
+        platform.WindowShown();
         code = TApplication::exec();
     }
-    EndBeforeWaylandTeardown(code);
-    return code;
+    return platform.EventLoopEnded(code);
 }

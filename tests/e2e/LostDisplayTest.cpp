@@ -284,6 +284,7 @@ class BrokenUnderAnXlibCall : public LostDisplay,
 // find the connection broken, before Qt's own check of the connection at the next events. Where
 // the request's write fails, the write raises SIGPIPE first.
 TEST_P(BrokenUnderAnXlibCall, OneLineAndExitCodeOne) {
+    SCOPED_TRACE("Xlib's and libxcb's behaviour: re-check docs/workarounds.md, entries W1 and W2");
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
@@ -330,6 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Breaks, BrokenUnderAnXlibCall,
 // the connection is made the one line says the display cannot be opened, after it that it was
 // lost; either names the display.
 TEST_F(LostDisplay, AServerKilledAtAnyMomentOfStartUpGivesOneLine) {
+    SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entries W3 and W4");
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;

@@ -2,7 +2,8 @@
 // goes away under it, a colour depth it cannot draw at, no Japanese faces, each of Qt's
 // platforms without what it needs. Each must give one line on standard error that says why, a
 // clean exit code and never a death by a signal; a normal run, even where Qt has notes of its own
-// to give, prints nothing. In a Wayland session the game must take X where an X server answers.
+// to give, prints nothing. In a Wayland session where an X server answers too, the game must take
+// Wayland where the compositor draws the title bars and X where it does not.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <fstream>
 #include <ostream>
+#include <set>
 
 namespace {
 
@@ -118,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, NoDisplay,
 
 // The X server killed under a running game: one line, exit code 1.
 TEST_F(Surroundings, AKilledServerEndsTheGameWithOneLine) {
+    SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W4");
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
@@ -148,6 +151,7 @@ class ColourDepth : public Surroundings, public ::testing::WithParamInterface<TD
 // At a colour depth of 8 bits, which Qt cannot paint windows at, the game says so and exits with
 // code 1 before it shows a window; at 15 bits and more it runs and says nothing.
 TEST_P(ColourDepth, RefusedInOneLineBelowFifteenBits) {
+    SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W12");
     StartServer(GetParam().screen);
     if (HasFatalFailure())
         return;
@@ -336,6 +340,46 @@ private:
     bool ready = false;
 };
 
+// Sway on wlroots' headless back end, which draws its windows' title bars itself, in the runtime
+// folder given. Sway will not run as root: a test run by root runs it as nobody, in the folder
+// handed over. Once it serves clients, its configuration's command names its socket in a file.
+class TSway {
+public:
+    explicit TSway(const std::filesystem::path &runtime) {
+        const std::filesystem::path config = runtime / "sway.conf", named = runtime / "named";
+        std::ofstream(config) << "xwayland disable\nexec sh -c 'echo \"$WAYLAND_DISPLAY\" >"
+                              << named.string() << ".part && mv " << named.string() << ".part "
+                              << named.string() << "'\n";
+        std::vector<std::string> command{"sway", "-c", config.string()};
+        if (geteuid() == 0) {
+            constexpr uid_t nobody = 65534;
+            if (chown(runtime.c_str(), nobody, nobody) != 0 ||
+                chown(config.c_str(), nobody, nobody) != 0)
+                return;
+            command.insert(command.begin(),
+                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        }
+        sway.emplace(command,
+                     With(ChildEnvironment(),
+                          {"XDG_RUNTIME_DIR=" + runtime.string(), "HOME=" + runtime.string(),
+                           "WAYLAND_DISPLAY", "DISPLAY", "WLR_BACKENDS=headless",
+                           "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"}),
+                     log.Fd(), log.Fd());
+        if (WaitFor([&] { return std::filesystem::exists(named) || sway->Ended(); },
+                    StartTimeout) &&
+            !sway->Ended())
+            std::getline(std::ifstream(named), socket);
+    }
+    // The socket's name in the runtime folder; empty where sway did not start.
+    const std::string &Socket() const { return socket; }
+    std::string Log() const { return log.Text(); }
+
+private:
+    TOutputFile log;
+    std::optional<TChild> sway;
+    std::string socket;
+};
+
 // A display name that no Wayland compositor serves in the test's runtime folder.
 constexpr const char *DeadWayland = "vorbik-nothing-here";
 
@@ -382,14 +426,25 @@ protected:
         ASSERT_TRUE(compositor->Ready()) << "weston did not start:\n" << compositor->Log();
     }
 
+    // A headless sway in the test's runtime folder, its socket named in WAYLAND_DISPLAY.
+    void StartSway(std::vector<std::string> &environment) {
+        ASSERT_TRUE(OnPath("sway")) << "No sway found: install the Debian package sway "
+                                       "(scripts/test installs it)";
+        sway.emplace(runtime.Path());
+        ASSERT_FALSE(sway->Socket().empty()) << "sway did not start:\n" << sway->Log();
+        environment.push_back("WAYLAND_DISPLAY=" + sway->Socket());
+    }
+
     void TearDown() override {
         Surroundings::TearDown();
         compositor.reset();
+        sway.reset();
     }
 
     TFolder runtime{"vorbik-runtime"};
     std::optional<TGameWithoutWaylandPlugin> withoutWayland;
     std::optional<TWeston> compositor;
+    std::optional<TSway> sway;
 };
 
 struct TPlatformCase {
@@ -414,6 +469,8 @@ class Platform : public Platforms, public ::testing::WithParamInterface<TPlatfor
 // line of its own saying why, exit code 1; where it runs, nothing at all and exit code 0 once it
 // is asked to end. Never a signal, never a word about fonts.
 TEST_P(Platform, OneLineWhereTheGameCannotRunAndNoneWhereItRuns) {
+    SCOPED_TRACE("Qt's and libwayland's behaviour: re-check docs/workarounds.md, entries W6, W7 "
+                 "and W11");
     if (GetParam().withoutWaylandPlugin)
         UseGameWithoutWaylandPlugin();
     if (HasFatalFailure())
@@ -497,6 +554,7 @@ class XServerAnswers : public Platforms,
 // window keeps its place: with a compositor running or gone, with or without Qt's Wayland
 // platform; and the X attempt that succeeds leaves nothing on standard error.
 TEST_P(XServerAnswers, TheGameTakesX) {
+    SCOPED_TRACE("the choice rests on Qt's frame: re-check docs/workarounds.md, entry W10");
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
@@ -524,7 +582,11 @@ INSTANTIATE_TEST_SUITE_P(
         TWaylandSessionCase{"AndADeadCompositor", false, false, {"WAYLAND_DISPLAY=" + Dead}},
         TWaylandSessionCase{"WithoutThePlugin", false, true, {"WAYLAND_DISPLAY=wayland-0"}},
         TWaylandSessionCase{
-            "OnlyTheSessionTypeSaysWayland", false, false, {"XDG_SESSION_TYPE=wayland"}}),
+            "OnlyTheSessionTypeSaysWayland", false, false, {"XDG_SESSION_TYPE=wayland"}},
+        TWaylandSessionCase{"WithoutARuntimeFolder",
+                            false,
+                            false,
+                            {"WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR"}}),
     TCaseName());
 
 // Where no X server answers, the game runs natively on the Wayland display, with nothing on
@@ -557,5 +619,96 @@ TEST_F(Platforms, TheUsersPlatformWins) {
     ExpectExitCode(*vorbik->Ended(), 1);
     ExpectOneLineSaying(err.Text(), {"Wayland display \"" + Dead + "\""});
 }
+
+// The platforms of Qt's whose plugins a running process has loaded ("xcb", "wayland"): mapped
+// with their code, not only read for their metadata, as Qt reads every plugin of the folder.
+// Qt's Wayland plugins of every name count as "wayland".
+std::set<std::string> LoadedPlatforms(pid_t pid) {
+    std::set<std::string> platforms;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (const std::size_t at = line.find("/platforms/libq");
+            at != std::string::npos && line.find(" r-x") != std::string::npos) {
+            const std::string name = line.substr(at + 15, line.find(".so", at) - at - 15);
+            platforms.insert(name.rfind("wayland", 0) == 0 ? "wayland" : name);
+        }
+    return platforms;
+}
+
+enum class TCompositor { Weston, Sway };
+
+struct TChoiceCase {
+    const char *name;
+    TCompositor compositor;
+    bool withoutWaylandPlugin;
+    std::vector<std::string> changes; // beside the displays
+    const char *platform;             // the only platform the game may load
+};
+
+class PlatformChoice : public Platforms, public ::testing::WithParamInterface<TChoiceCase> {};
+
+// In a Wayland session where an X server answers too, the game runs natively on Wayland where
+// the compositor draws the title bars (sway) and takes X where it does not (weston), trying no
+// other platform first, and X where Qt's Wayland platform is not installed; a QT_QPA_PLATFORM of
+// the user's decides alone. Each run gets to the event loop (exit code 0 after SIGTERM) and says
+// nothing.
+TEST_P(PlatformChoice, FollowsTheCompositorsTitleBarsUnlessTheUserChooses) {
+    SCOPED_TRACE("the choice rests on Qt's frame: re-check docs/workarounds.md, entry W10");
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    std::vector<std::string> environment = GetParam().changes;
+    environment.push_back("DISPLAY=" + display);
+    if (GetParam().withoutWaylandPlugin)
+        UseGameWithoutWaylandPlugin();
+    if (HasFatalFailure())
+        return;
+    if (GetParam().compositor == TCompositor::Sway) {
+        StartSway(environment);
+    } else {
+        StartWeston();
+        environment.push_back("WAYLAND_DISPLAY=" + std::string(TWeston::Socket));
+    }
+    if (HasFatalFailure())
+        return;
+    {
+        const TTerminationBlocked blocked;
+        StartGame(BareEnvironment(environment));
+    }
+    if (HasFatalFailure())
+        return;
+    std::set<std::string> loaded;
+    WaitFor(
+        [&] {
+            loaded.merge(LoadedPlatforms(vorbik->Pid()));
+            return !loaded.empty() || vorbik->Ended();
+        },
+        StartTimeout);
+    kill(vorbik->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            loaded.merge(LoadedPlatforms(vorbik->Pid()));
+            return vorbik->Ended().has_value();
+        },
+        StartTimeout))
+        << "the game still runs after SIGTERM";
+    ExpectExitCode(*vorbik->Ended(), 0);
+    EXPECT_EQ(loaded, std::set<std::string>{GetParam().platform});
+    EXPECT_EQ(err.Text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, PlatformChoice,
+    ::testing::Values(
+        TChoiceCase{"SwayDrawsTheTitleBars", TCompositor::Sway, false, {}, "wayland"},
+        TChoiceCase{"WestonDrawsNone", TCompositor::Weston, false, {}, "xcb"},
+        TChoiceCase{"SwayWithoutThePlugin", TCompositor::Sway, true, {}, "xcb"},
+        TChoiceCase{"TheUsersXUnderSway", TCompositor::Sway, false, {"QT_QPA_PLATFORM=xcb"}, "xcb"},
+        TChoiceCase{"TheUsersWaylandUnderWeston",
+                    TCompositor::Weston,
+                    false,
+                    {"QT_QPA_PLATFORM=wayland"},
+                    "wayland"}),
+    TCaseName());
 
 } // namespace

@@ -200,8 +200,10 @@ TEST_F(Startup, AnErrorWhileAnEventIsDeliveredIsShownInATitledBoxAndPlayGoesOn) 
 
 // The group-box frame put ready is the very picture that the style's loading by file name
 // finds, and it has the pixels of the file as Qt reads it by itself; so has the frame as the
-// program reads it where Qt's file is not the one compiled in.
+// program reads it where Qt's file is not the one compiled in. The key is Qt's own: a failure
+// after a Qt upgrade means that the saving is lost.
 TEST(StyleImages, TheGroupBoxFrameIsWhereTheStyleLooksForIt) {
+    SCOPED_TRACE("Qt's pixmap cache key: re-check docs/workarounds.md, entry W13");
     if (QApplication::style()->name() != QLatin1String("fusion"))
         GTEST_SKIP() << "the window is not drawn in the Fusion style here";
     QPixmapCache::clear();

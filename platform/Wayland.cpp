@@ -1,10 +1,10 @@
-// The compositor is asked through the Wayland client library that Qt's Wayland platform has
-// already loaded, found with dlopen: the program does not link it, so the X11 path pays nothing.
-// The few declarations needed are those of the library's stable ABI.
-#include "OnWayland.h"
+// The game on Wayland. The compositor is asked, and libwayland's log handler set, through the
+// Wayland client library that Qt's Wayland platform loads, opened here with dlopen: the program
+// does not link it, so the X11 path pays nothing. The few declarations needed are those of the
+// library's stable ABI.
+#include "Wayland.h"
 
-#include "Platform.h"
-
+#include "Messages.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -13,11 +13,21 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
+
+// The Wayland client library, opened once and kept; none where it is not installed, and then
+// there is no Wayland platform either.
+void *WaylandClientLibrary() {
+    static void *const library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL);
+    return library;
+}
 
 struct wl_display;
 struct wl_proxy;
@@ -73,16 +83,39 @@ void IgnoreGlobalRemoved(void *, wl_proxy *, std::uint32_t) {}
 
 const TRegistryListener registryListener{NoteGlobal, IgnoreGlobalRemoved};
 
-} // namespace
+std::atomic<bool> LogMuted = false;
 
-bool CompositorDrawsDecorations() {
-    void *library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+// libwayland's own log handler, which is vfprintf to standard error, unless muted.
+__attribute__((format(printf, 1, 0))) void WaylandLog(const char *format, va_list arguments) {
+    if (!LogMuted)
+        std::vfprintf(stderr, format, arguments);
+}
+
+// Puts WaylandLog in place of libwayland's handler, once; false without the library. Unmuted, it
+// writes what libwayland's own would.
+bool SetLogHandler() {
+    static const bool set = [] {
+        using TLogFunction = void (*)(const char *, va_list);
+        void *library = WaylandClientLibrary();
+        void *setter = library ? dlsym(library, "wl_log_set_handler_client") : nullptr;
+        if (setter)
+            reinterpret_cast<void (*)(TLogFunction)>(setter)(WaylandLog);
+        return setter != nullptr;
+    }();
+    return set;
+}
+
+// The compositor asked over a connection of its own, whose failure libwayland would report
+// in lines of its own (a missing runtime folder): they are not the user's business.
+bool AskCompositorForDecorations() {
+    void *library = WaylandClientLibrary();
     if (!library)
         return false;
+    const bool muted = LogMuted.exchange(SetLogHandler());
     bool offered = false;
     const TWaylandClient wayland(library);
     if (wayland.Complete()) {
-        // The display named by WAYLAND_DISPLAY, the one Qt reached (a socket handed over in
+        // The display named by WAYLAND_DISPLAY, the one Qt reaches (a socket handed over in
         // WAYLAND_SOCKET is Qt's alone; then this finds no compositor, or another one).
         if (wl_display *display = wayland.connect(nullptr)) {
             auto *displayProxy = reinterpret_cast<wl_proxy *>(display);
@@ -102,20 +135,41 @@ bool CompositorDrawsDecorations() {
             wayland.disconnect(display);
         }
     }
-    dlclose(library);
+    LogMuted = muted;
     return offered;
 }
 
+} // namespace
+
+// See docs/workarounds.md, entry W6.
+void MuteWaylandLog(bool mute, bool waylandTried) {
+    LogMuted = mute && waylandTried && !UserLoggingRules() && SetLogHandler();
+}
+
+bool CompositorDrawsDecorations() {
+    static std::optional<bool> offered;
+    if (!offered)
+        offered = AskCompositorForDecorations();
+    return *offered;
+}
+
+// See docs/workarounds.md, entry W8: from Qt 6.8 on, Qt loads no client buffers by itself.
 void ChooseWaylandClientBuffers() {
-    if (!OnWaylandPlatform() || qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    if (qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
         return;
     if (CompositorDrawsDecorations())
         qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
+#endif
 }
 
+// See docs/workarounds.md, entry W5.
+bool IsWaylandLossMessage(const QString &message) {
+    return message.startsWith(QLatin1String("The Wayland connection"));
+}
+
+// See docs/workarounds.md, entry W9.
 void EndBeforeWaylandTeardown(int code) {
-    if (!OnWaylandPlatform())
-        return;
     std::fflush(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
     // A sanitized build still checks for leaks, as it would at the end of a normal exit.

@@ -1,12 +1,9 @@
-// The colour depth and the Japanese faces, checked at start-up.
-#include "Surroundings.h"
+// The Japanese faces, looked up in fontconfig at start-up.
+#include "Faces.h"
 
-#include "Logging.h"
-#include "Platform.h"
+#include "Messages.h"
 
 #include <QFont>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStringList>
 
 #include <fontconfig/fontconfig.h>
@@ -29,24 +26,6 @@ bool FaceInstalled(const QString &family) {
 }
 
 } // namespace
-
-bool ScreenFound() {
-    if (QGuiApplication::primaryScreen())
-        return true;
-    SayLine(NoScreenLine());
-    return false;
-}
-
-bool ColourDepthSupported() {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen || screen->depth() >= 15)
-        return true;
-    SayLine(QStringLiteral("the display %1 has a colour depth of %2 bits, which the game cannot "
-                           "draw at; use a display of 16 or 24 bits")
-                .arg(DisplayDescription())
-                .arg(screen->depth()));
-    return false;
-}
 
 void CheckJapaneseFaces() {
     // The substitutions are the program's own, all of them for its Japanese names; they are read

@@ -1,6 +1,6 @@
 // Turns the ending signals into a quit of the event loop: the handler only writes a byte to a
 // pipe, whose reading end the event loop watches.
-#include "Termination.h"
+#include "Signals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

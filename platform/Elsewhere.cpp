@@ -1,0 +1,30 @@
+// The platform wing's hooks where the game is built for a system other than Linux: no X11 or
+// Wayland of the game's own to watch, no POSIX signals, and the system's own fonts. They keep
+// the Linux rooms' declarations, so that the rest of the wing is the same everywhere.
+#include "Faces.h"
+#include "Signals.h"
+#include "Wayland.h"
+#include "X11.h"
+
+#include <cstdlib>
+
+void WatchXDisplay() {}
+void StopWatchingXDisplay() {}
+bool IsXLossMessage(const QString &) {
+    return false;
+}
+
+void MuteWaylandLog(bool, bool) {}
+bool CompositorDrawsDecorations() {
+    return false;
+}
+void ChooseWaylandClientBuffers() {}
+bool IsWaylandLossMessage(const QString &) {
+    return false;
+}
+void EndBeforeWaylandTeardown(int code) {
+    std::exit(code);
+}
+
+void QuitOnTermination() {}
+void CheckJapaneseFaces() {}

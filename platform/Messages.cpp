@@ -1,0 +1,77 @@
+// The program's lines on standard error and the quiet logging rules.
+#include "Messages.h"
+
+#include <QLoggingCategory>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#if __has_include(<unistd.h>)
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A line as written on standard error: after the program's name, in the locale's encoding.
+QByteArray LineBytes(const QString &line) {
+    return "vorbik: " + line.toLocal8Bit() + '\n';
+}
+
+QByteArray EndingLine;
+std::atomic_flag EndingSaid = ATOMIC_FLAG_INIT;
+
+} // namespace
+
+void SayLine(const QString &line) {
+    std::fputs(LineBytes(line).constData(), stderr);
+    std::fflush(stderr);
+}
+
+void PrepareEndingLine(const QString &line) {
+    EndingLine = LineBytes(line);
+}
+
+void EndWithPreparedLine() {
+#if __has_include(<unistd.h>)
+    if (EndingSaid.test_and_set()) {
+        for (;;)
+            pause();
+    }
+    for (qsizetype at = 0; at < EndingLine.size();) {
+        const ssize_t wrote = write(STDERR_FILENO, EndingLine.constData() + at,
+                                    static_cast<std::size_t>(EndingLine.size() - at));
+        if (wrote <= 0 && errno != EINTR)
+            break;
+        at += wrote > 0 ? wrote : 0;
+    }
+#else
+    if (EndingSaid.test_and_set()) {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+    std::fputs(EndingLine.constData(), stderr);
+    std::fflush(stderr);
+#endif
+    std::_Exit(1);
+}
+
+void EndWithLine(const QString &line) {
+    PrepareEndingLine(line);
+    EndWithPreparedLine();
+}
+
+bool UserLoggingRules() {
+    static const bool set = qEnvironmentVariableIsSet("QT_LOGGING_RULES");
+    return set;
+}
+
+void QuietQtMessages() {
+    if (!UserLoggingRules())
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n"
+                                                        "*.warning=false\ndefault.warning=true"));
+}

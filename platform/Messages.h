@@ -1,0 +1,29 @@
+// The base of the platform wing: the program's one way to say a line on standard error, its one
+// way to end with a line, and the logging rules that keep Qt's own notes quiet.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes one line on standard error, after the program's name: "vorbik: line".
+void SayLine(const QString &line);
+
+// Makes ready the line that EndWithPreparedLine says, so that saying it needs no allocation.
+void PrepareEndingLine(const QString &line);
+
+// Says the prepared line and ends the program at once with exit code 1: no exit handlers or
+// destructors run, as they could reach a lost display again and print more. Safe in a signal
+// handler; a second caller (another thread) waits for the first one's end.
+[[noreturn]] void EndWithPreparedLine();
+
+// Prepares the line and ends with it.
+[[noreturn]] void EndWithLine(const QString &line);
+
+// Whether the user set QT_LOGGING_RULES: then its rules decide alone, and nothing of Qt's that
+// reaches the program is dropped.
+bool UserLoggingRules();
+
+// Turns Qt's debug, info and warning messages off, unless the user's rules decide; the default
+// category's warnings still reach the program's message handler, which drops all but the ones
+// that tell of a lost display. Qt's critical and fatal messages are left on.
+void QuietQtMessages();

@@ -1,0 +1,97 @@
+// The phases of the program on its platform, and its one handler of Qt's messages.
+#include "Session.h"
+
+#include "Faces.h"
+#include "FailedStart.h"
+#include "Messages.h"
+#include "Signals.h"
+#include "Wayland.h"
+#include "X11.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <atomic>
+
+namespace {
+
+// The handler in place before the session's (Qt's own, unless someone installed another).
+QtMessageHandler HandlerBefore = nullptr;
+// The platforms tried, for the line of a failed start.
+QStringList Tried;
+// Until the application object stands: a fatal message of Qt's is the failed start.
+std::atomic<bool> Starting = false;
+// While the session lasts: Qt's word of a lost connection is the display's loss.
+std::atomic<bool> Watching = false;
+
+// Qt's fatal message at start-up and its word of a broken connection end the game with its line
+// (see docs/workarounds.md, entries W7, W4, W5). Under the quiet rules the default category's
+// warnings and Qt's critical notes at start-up are dropped; the rest goes on.
+void HandleQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type == QtFatalMsg && Starting)
+        EndWithLine(FailedStartLine(message, Tried));
+    if (Watching && (IsXLossMessage(message) || IsWaylandLossMessage(message)))
+        EndWithPreparedLine();
+    if (!UserLoggingRules() && (type == QtWarningMsg || (type == QtCriticalMsg && Starting)))
+        return;
+    HandlerBefore(type, context, message);
+}
+
+QString LossLine(bool wayland) {
+    return QStringLiteral("the connection to the %1display %2 was lost; the game has ended")
+        .arg(wayland ? QStringLiteral("Wayland ") : QString(), DisplayName(wayland));
+}
+
+bool OnWayland() {
+    return IsWaylandPlatform(QGuiApplication::platformName());
+}
+
+} // namespace
+
+TPlatformSession::TPlatformSession() : choice(ChoosePlatform()) {
+    QuietQtMessages();
+    Tried = choice.platforms;
+    Starting = true;
+    HandlerBefore = qInstallMessageHandler(HandleQtMessage);
+    MuteWaylandLog(true, choice.TriesWayland());
+    PrepareEndingLine(LossLine(false));
+    Watching = true;
+    WatchXDisplay();
+}
+
+TPlatformSession::~TPlatformSession() {
+    Watching = false;
+    StopWatchingXDisplay();
+    qInstallMessageHandler(HandlerBefore);
+}
+
+void TPlatformSession::ApplicationMade() {
+    Starting = false;
+    MuteWaylandLog(false, choice.TriesWayland());
+    // See docs/workarounds.md, entry W11.
+    if (!QGuiApplication::primaryScreen())
+        EndWithLine(NoScreenLine(QGuiApplication::platformName()));
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        StopWatchingXDisplay();
+    if (OnWayland()) {
+        PrepareEndingLine(LossLine(true));
+        ChooseWaylandClientBuffers();
+    }
+}
+
+void TPlatformSession::BeforeFirstWindow() {
+    // See docs/workarounds.md, entry W12.
+    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen->depth() < 15)
+        EndWithLine(ColourDepthLine(DisplayName(OnWayland()), screen->depth()));
+    CheckJapaneseFaces();
+}
+
+void TPlatformSession::WindowShown() {
+    QuitOnTermination();
+}
+
+int TPlatformSession::EventLoopEnded(int code) {
+    if (OnWayland())
+        EndBeforeWaylandTeardown(code);
+    return code;
+}

@@ -1,0 +1,119 @@
+// The game's watch over its X display: what Qt's X11 platform leaves unsaid when the X server goes
+// away. The program itself makes no X calls.
+#include "X11.h"
+
+#include "Messages.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+namespace {
+
+// Whether a crash is to be read as the loss of the display.
+std::atomic<bool> Watching = false;
+
+// The local socket of the X server that DISPLAY names (":N", ":N.S", "unix:N"), for the check of
+// a crash below; empty for a display elsewhere, which is not checked.
+std::string ServerSocket;
+
+// Whether the X server is gone: it answers no request for a connection at its socket, in the
+// abstract namespace (where Xlib looks first) or in the file system. A server that is dying may
+// still have its socket accept one, so it must answer: any reply to the opening of a connection
+// (even a refusal for want of authorisation) is an answer. Safe in a signal handler.
+bool ServerGone() {
+    if (ServerSocket.empty())
+        return false;
+    // The opening of a connection: little-endian ('l'), X11.0, without authorisation.
+    const char opening[12] = {'l', 0, 11, 0};
+    for (const bool abstract : {true, false}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ServerSocket.copy(address.sun_path + (abstract ? 1 : 0), sizeof address.sun_path - 2);
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + (abstract ? 1 : 0) +
+                                   ServerSocket.size() + (abstract ? 0 : 1));
+        const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (probe < 0)
+            return false;
+        bool answered = false;
+        if (connect(probe, reinterpret_cast<const sockaddr *>(&address), length) == 0 &&
+            send(probe, opening, sizeof opening, MSG_NOSIGNAL) == sizeof opening) {
+            pollfd reply{probe, POLLIN, 0};
+            char byte = 0;
+            answered = poll(&reply, 1, 3000) == 1 && read(probe, &byte, 1) == 1;
+        }
+        close(probe);
+        if (answered)
+            return false;
+    }
+    return true;
+}
+
+// The actions in place before the program's own for a crash.
+struct sigaction SegvBefore, BusBefore;
+
+// Qt reads replies that a dead server never sent as if they had come, and can crash on them
+// (while it makes its screens, say). See docs/workarounds.md, entry W3. A crash while the X server
+// is gone is the loss of the display; any other goes on to the action that was in place (a core
+// dump, or a sanitizer's report) when the handler returns and the faulting instruction runs again.
+void ReportCrashWithoutServer(int signal) {
+    if (Watching && ServerGone())
+        EndWithPreparedLine();
+    sigaction(signal, signal == SIGSEGV ? &SegvBefore : &BusBefore, nullptr);
+}
+
+// See docs/workarounds.md, entry W2. A write to the dead server's socket raises SIGPIPE, whose
+// default action would end the program without a word. Caught (not ignored, which programs started
+// by Qt would inherit), the write fails with EPIPE instead, and the loss is found and said as any
+// other.
+void LeaveBrokenPipesToTheWriter(int) {}
+
+void CatchBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = LeaveBrokenPipesToTheWriter;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+void WatchForCrashesWithoutServer() {
+    // A local display: an empty host or "unix", the display number, perhaps a screen's.
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString host = display.section(u':', 0, 0);
+    const QString number = display.section(u':', 1).section(u'.', 0, 0);
+    bool numbered = false;
+    number.toUInt(&numbered);
+    if ((!host.isEmpty() && host != QLatin1String("unix")) || !numbered || display.count(u':') != 1)
+        return;
+    ServerSocket = "/tmp/.X11-unix/X" + number.toStdString();
+    struct sigaction action {};
+    action.sa_handler = ReportCrashWithoutServer;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, &SegvBefore);
+    sigaction(SIGBUS, &action, &BusBefore);
+}
+
+} // namespace
+
+void WatchXDisplay() {
+    Watching = true;
+    CatchBrokenPipes();
+    WatchForCrashesWithoutServer();
+}
+
+void StopWatchingXDisplay() {
+    Watching = false;
+}
+
+// Qt's event reader's warning, and that of its handler of an Xlib call that finds the connection
+// broken, which Xlib's own two lines and exit would follow. See docs/workarounds.md, entries W4
+// and W1.
+bool IsXLossMessage(const QString &message) {
+    return message.startsWith(QLatin1String("The X11 connection broke"));
+}
