@@ -220,10 +220,10 @@ private:
 
 // The compositors the game is shown on: weston draws no title bars, sway draws them for the
 // windows that ask it to (it offers server-side decorations).
-enum class ECompositor { Weston, Sway };
+enum class TCompositor { Weston, Sway };
 
-std::string Name(ECompositor compositor) {
-    return compositor == ECompositor::Weston ? "weston" : "sway";
+std::string Name(TCompositor compositor) {
+    return compositor == TCompositor::Weston ? "weston" : "sway";
 }
 
 // The game's top-level window as the compositor knows it.
@@ -241,7 +241,7 @@ struct TWindowSeen {
 // its own for the accessibility bus that the game and the test share.
 class TWaylandProgram : public ::testing::Test {
 protected:
-    explicit TWaylandProgram(ECompositor shownOn) : compositor(shownOn) {}
+    explicit TWaylandProgram(TCompositor shownOn) : compositor(shownOn) {}
 
     static void SetUpTestSuite() {
         // The compositor's own clients and the accessibility bus's services, started by the
@@ -263,7 +263,7 @@ protected:
             << "VORBIK_EXECUTABLE must name the built game (CTest sets it)";
         game = executable;
         const std::vector<std::string> programs =
-            compositor == ECompositor::Weston
+            compositor == TCompositor::Weston
                 ? std::vector<std::string>{"weston", "weston-screenshooter", "dbus-daemon"}
                 : std::vector<std::string>{"sway", "swaymsg"};
         for (const std::string &program : programs)
@@ -335,7 +335,7 @@ protected:
 
     // The compositor, and under weston the session bus that the game's window is closed over.
     void StartCompositor() {
-        if (compositor == ECompositor::Weston) {
+        if (compositor == TCompositor::Weston) {
             ASSERT_NO_FATAL_FAILURE(StartWeston());
             ASSERT_NO_FATAL_FAILURE(StartBus());
         } else {
@@ -441,7 +441,7 @@ protected:
 
     // Waits until the compositor shows the game's window; nothing when the game ends first.
     std::optional<TWindowSeen> WindowShown() {
-        return compositor == ECompositor::Weston ? WindowInWestonsLog() : WindowInSwaysTree();
+        return compositor == TCompositor::Weston ? WindowInWestonsLog() : WindowInSwaysTree();
     }
 
     // The window from what the game asked of weston, which draws nothing around it.
@@ -527,7 +527,7 @@ protected:
     // sends the window a close request), or, weston sending none, by pressing its exit button
     // over the accessibility bus.
     void CloseWindow() {
-        if (compositor == ECompositor::Sway) {
+        if (compositor == TCompositor::Sway) {
             ASSERT_NE(Sway({"[app_id=\"io.github.vorbik.Vorbik\"] kill"}).find("\"success\": true"),
                       std::string::npos)
                 << "sway did not pass on the close request:\n"
@@ -579,7 +579,7 @@ protected:
     // The user and group nobody, which sway runs as when the test is run by root.
     static constexpr uid_t Nobody = 65534;
     inline static std::unique_ptr<QCoreApplication> application;
-    const ECompositor compositor;
+    const TCompositor compositor;
     // The compositor's socket, and sway's control socket.
     std::string socket, control;
     std::string game, busAddress;
@@ -591,7 +591,7 @@ protected:
 // How the game's window comes out on a compositor, with a user's setting of Qt's client
 // buffers or none.
 struct TWindowCase {
-    ECompositor compositor;
+    TCompositor compositor;
     // A setting of QT_WAYLAND_CLIENT_BUFFER_INTEGRATION (NAME=value), or none.
     std::optional<std::string> setting;
     bool eglLoaded;
@@ -626,6 +626,8 @@ protected:
 // A user's own setting wins, even an empty one (Qt's default). The window ends the game cleanly
 // when closed.
 TEST_P(TWindowOnWayland, HasItsCaptionAndTitleBarAndEndsCleanlyWhenClosed) {
+    SCOPED_TRACE("Qt's and weston's behaviour: re-check docs/workarounds.md, entries W8, W9, V2 "
+                 "and V3");
     const TWindowCase expected = OnThisQt(GetParam());
     ASSERT_NO_FATAL_FAILURE(StartCompositor());
     ASSERT_NO_FATAL_FAILURE(StartGame(expected.setting ? std::vector<std::string>{*expected.setting}
@@ -659,14 +661,14 @@ TEST_P(TWindowOnWayland, HasItsCaptionAndTitleBarAndEndsCleanlyWhenClosed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Compositors, TWindowOnWayland,
-    ::testing::Values(TWindowCase{ECompositor::Weston, std::nullopt, true, false, true},
-                      TWindowCase{ECompositor::Sway, std::nullopt, false, true, false},
+    ::testing::Values(TWindowCase{TCompositor::Weston, std::nullopt, true, false, true},
+                      TWindowCase{TCompositor::Sway, std::nullopt, false, true, false},
                       // Without client buffers Qt 6.4 draws no frame: the user asked for a bare
                       // window (Qt 6.8 draws it all the same).
-                      TWindowCase{ECompositor::Weston, "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none",
+                      TWindowCase{TCompositor::Weston, "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none",
                                   false, false, false},
                       // Qt's default, EGL, where the compositor draws the title bar all the same.
-                      TWindowCase{ECompositor::Sway, "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=", true,
+                      TWindowCase{TCompositor::Sway, "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=", true,
                                   true, false}),
     [](const ::testing::TestParamInfo<TWindowCase> &row) {
         return Name(row.param.compositor) + (!row.param.setting ? "ByDefault"
@@ -677,11 +679,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TOnWeston : public TWaylandProgram {
 protected:
-    TOnWeston() : TWaylandProgram(ECompositor::Weston) {}
+    TOnWeston() : TWaylandProgram(TCompositor::Weston) {}
 };
 
 // What the game asks of the compositor for its window, and the board on the screen.
 TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
+    SCOPED_TRACE("weston's log: re-check docs/workarounds.md, entry V2");
     ASSERT_NO_FATAL_FAILURE(StartWeston());
     ASSERT_NO_FATAL_FAILURE(StartGame());
 
@@ -779,6 +782,7 @@ TEST_F(TOnWeston, TheEndMessageIsAChildOfTheGamesWindow) {
 // A compositor that goes away under the game ends it as a lost X server does: one line naming
 // the Wayland display, exit code 1, no signal (Qt's own ending there is an abort).
 TEST_F(TOnWeston, ACompositorGoneEndsTheGameWithOneLine) {
+    SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W5");
     ASSERT_NO_FATAL_FAILURE(StartWeston());
     ASSERT_NO_FATAL_FAILURE(StartGame());
     ASSERT_FALSE(SurfaceShown().empty()) << "the game showed no surface:\n" << err.Text();

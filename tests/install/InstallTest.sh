@@ -83,7 +83,7 @@ for page in man/man6/vorbik.6.gz man/ja/man6/vorbik.6.gz; do
     # Left-adjusted: groff 1.23 and later warn that it cannot spread a line of Japanese, which
     # has no spaces to widen (docs/workarounds.md, entry V4).
     warnings=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -ww -dAD=l -z 2>&1)
-    [ -z "$warnings" ] || fail "$page: groff says: $warnings"
+    [ -z "$warnings" ] || fail "$page: groff says (re-check docs/workarounds.md, entry V4): $warnings"
     # Set on lines long enough that no word is broken (Japanese breaks between any two characters).
     text=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -rLL=1000n -P-cbou 2>/dev/null)
     for words in "vorbik -" サイズ 小 中 大 "ゾボセット(S)" "ゲーム開始(B)" "ゲーム終了(E)" "終了(X)" \

@@ -323,7 +323,8 @@ protected:
         for (QScreen *screen : QGuiApplication::screens())
             (screen->devicePixelRatio() == 1 ? ratio1 : ratio2) = screen;
         ASSERT_TRUE(ratio1 && ratio2 && ratio2->devicePixelRatio() == 2)
-            << "these tests need two offscreen screens of ratios 1 and 2";
+            << "these tests need two offscreen screens of ratios 1 and 2 (re-check "
+               "docs/workarounds.md, entry V1)";
         ASSERT_EQ(form.screen(), ratio1);
     }
     // Moves the window to a screen and waits until the board has been shown there.
@@ -340,6 +341,8 @@ protected:
 };
 
 TEST_F(ScreenChange, TheBoardIsRedrawnAtTheNewRatioAndBack) {
+    SCOPED_TRACE("the screens' ratios come from Qt's scale factors: re-check docs/workarounds.md, "
+                 "entry V1");
     // A game under way, so that the redrawn board must come from the model.
     form.ButtonBegin->click();
     QApplication::processEvents();
