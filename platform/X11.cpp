@@ -1,9 +1,9 @@
-// The game's watch over its X display: what Qt's X11 platform leaves unsaid when the X server goes
-// away. The program itself makes no X calls.
+// The game's watch over its X display, through Xlib, which Qt's X11 platform uses too.
 #include "X11.h"
 
 #include "Messages.h"
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -14,10 +14,20 @@
 #include <cstddef>
 #include <string>
 
+// Last: its macros (None, Bool) would change the names in Qt's headers.
+#include <X11/Xlib.h>
+
 namespace {
 
 // Whether a crash is to be read as the loss of the display.
 std::atomic<bool> Watching = false;
+
+// Called by Xlib when one of its calls finds the connection broken, in place of its own handler
+// that prints two lines; Xlib exits when a handler returns, so this one does not return.
+// See docs/workarounds.md, entry W1.
+int ReportXlibIOError(Display *) {
+    EndWithPreparedLine();
+}
 
 // The local socket of the X server that DISPLAY names (":N", ":N.S", "unix:N"), for the check of
 // a crash below; empty for a display elsewhere, which is not checked.
@@ -101,8 +111,20 @@ void WatchForCrashesWithoutServer() {
 
 } // namespace
 
+// Qt's X11 platform puts a handler of its own in place as soon as it has connected, one that
+// lets Xlib print its two lines and exit (see docs/workarounds.md, entry W1). This definition,
+// exported from the program (platform/CMakeLists.txt), stands in for Xlib's in every library and
+// keeps the program's.
+extern "C" XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler) {
+    using TSetter = XIOErrorHandler (*)(XIOErrorHandler);
+    static const auto xlibSetter =
+        reinterpret_cast<TSetter>(dlsym(RTLD_NEXT, "XSetIOErrorHandler"));
+    return xlibSetter ? xlibSetter(ReportXlibIOError) : nullptr;
+}
+
 void WatchXDisplay() {
     Watching = true;
+    XSetIOErrorHandler(ReportXlibIOError);
     CatchBrokenPipes();
     WatchForCrashesWithoutServer();
 }
@@ -111,9 +133,7 @@ void StopWatchingXDisplay() {
     Watching = false;
 }
 
-// Qt's event reader's warning, and that of its handler of an Xlib call that finds the connection
-// broken, which Xlib's own two lines and exit would follow. See docs/workarounds.md, entries W4
-// and W1.
+// See docs/workarounds.md, entry W4.
 bool IsXLossMessage(const QString &message) {
     return message.startsWith(QLatin1String("The X11 connection broke"));
 }

@@ -4,11 +4,12 @@
 
 #include <QString>
 
-// From here until StopWatchingXDisplay, a write to the dead server and a crash on replies it
-// never sent are the loss of the X display, said with the prepared line (docs/workarounds.md, W2
-// and W3). Called before the application object, whose opening of the display can meet both.
+// From here until StopWatchingXDisplay, the loss of the X display ends the game with the
+// prepared line: an Xlib call that finds the connection broken, a write to the dead server, a
+// crash on replies it never sent (docs/workarounds.md, W1 to W3). Called before the
+// application object, as Qt's opening of the display makes round trips of its own.
 void WatchXDisplay();
 void StopWatchingXDisplay();
 
-// Whether a message of Qt's says that its X connection broke (docs/workarounds.md, W4 and W1).
+// Whether a message of Qt's says that its X connection broke (docs/workarounds.md, W4).
 bool IsXLossMessage(const QString &message);
