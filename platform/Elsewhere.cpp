@@ -26,5 +26,6 @@ void EndBeforeWaylandTeardown(int code) {
     std::exit(code);
 }
 
+void HoldEndingSignals() {}
 void QuitOnTermination() {}
 void CheckJapaneseFaces() {}

@@ -36,15 +36,18 @@ void PrepareEndingLine(const QString &line) {
     EndingLine = LineBytes(line);
 }
 
-void EndWithPreparedLine() {
+namespace {
+
+// Writes the bytes and ends the program; the first caller alone, a second one waits for its end.
+[[noreturn]] void EndWithBytes(const QByteArray &bytes) {
 #if __has_include(<unistd.h>)
     if (EndingSaid.test_and_set()) {
         for (;;)
             pause();
     }
-    for (qsizetype at = 0; at < EndingLine.size();) {
-        const ssize_t wrote = write(STDERR_FILENO, EndingLine.constData() + at,
-                                    static_cast<std::size_t>(EndingLine.size() - at));
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t wrote = write(STDERR_FILENO, bytes.constData() + at,
+                                    static_cast<std::size_t>(bytes.size() - at));
         if (wrote <= 0 && errno != EINTR)
             break;
         at += wrote > 0 ? wrote : 0;
@@ -54,15 +57,20 @@ void EndWithPreparedLine() {
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(1));
     }
-    std::fputs(EndingLine.constData(), stderr);
+    std::fputs(bytes.constData(), stderr);
     std::fflush(stderr);
 #endif
     std::_Exit(1);
 }
 
+} // namespace
+
+void EndWithPreparedLine() {
+    EndWithBytes(EndingLine);
+}
+
 void EndWithLine(const QString &line) {
-    PrepareEndingLine(line);
-    EndWithPreparedLine();
+    EndWithBytes(LineBytes(line));
 }
 
 bool UserLoggingRules() {

@@ -16,7 +16,8 @@ void PrepareEndingLine(const QString &line);
 // handler; a second caller (another thread) waits for the first one's end.
 [[noreturn]] void EndWithPreparedLine();
 
-// Prepares the line and ends with it.
+// Says the line and ends as EndWithPreparedLine does, leaving the prepared line as it is. Not
+// for a signal handler, as it allocates.
 [[noreturn]] void EndWithLine(const QString &line);
 
 // Whether the user set QT_LOGGING_RULES: then its rules decide alone, and nothing of Qt's that

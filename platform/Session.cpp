@@ -24,22 +24,24 @@ std::atomic<bool> Starting = false;
 // While the session lasts: Qt's word of a lost connection is the display's loss.
 std::atomic<bool> Watching = false;
 
+QString LossLine(bool wayland) {
+    return QStringLiteral("the connection to the %1display %2 was lost; the game has ended")
+        .arg(wayland ? QStringLiteral("Wayland ") : QString(), DisplayName(wayland));
+}
+
 // Qt's fatal message at start-up and its word of a broken connection end the game with its line
 // (see docs/workarounds.md, entries W7, W4, W5). Under the quiet rules the default category's
 // warnings and Qt's critical notes at start-up are dropped; the rest goes on.
 void HandleQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (type == QtFatalMsg && Starting)
         EndWithLine(FailedStartLine(message, Tried));
-    if (Watching && (IsXLossMessage(message) || IsWaylandLossMessage(message)))
+    if (Watching && IsWaylandLossMessage(message))
+        EndWithLine(LossLine(true));
+    if (Watching && IsXLossMessage(message))
         EndWithPreparedLine();
     if (!UserLoggingRules() && (type == QtWarningMsg || (type == QtCriticalMsg && Starting)))
         return;
     HandlerBefore(type, context, message);
-}
-
-QString LossLine(bool wayland) {
-    return QStringLiteral("the connection to the %1display %2 was lost; the game has ended")
-        .arg(wayland ? QStringLiteral("Wayland ") : QString(), DisplayName(wayland));
 }
 
 bool OnWayland() {
@@ -49,6 +51,7 @@ bool OnWayland() {
 } // namespace
 
 TPlatformSession::TPlatformSession() : choice(ChoosePlatform()) {
+    HoldEndingSignals();
     QuietQtMessages();
     Tried = choice.platforms;
     Starting = true;
@@ -73,10 +76,8 @@ void TPlatformSession::ApplicationMade() {
         EndWithLine(NoScreenLine(QGuiApplication::platformName()));
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         StopWatchingXDisplay();
-    if (OnWayland()) {
-        PrepareEndingLine(LossLine(true));
+    if (OnWayland())
         ChooseWaylandClientBuffers();
-    }
 }
 
 void TPlatformSession::BeforeFirstWindow() {

@@ -11,13 +11,16 @@
 #include "RealProgram.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -238,6 +241,111 @@ TEST_F(EndToEnd, TwoQuickAcceleratorsEachAct) {
     std::this_thread::sleep_for(30ms);
     server->Key(XK_s, true);
     ExpectBoardShown("after Alt+S twice, 30 ms apart");
+}
+
+// The kernel's word on how a process takes a signal: "SigBlk" (held), "SigCgt" (caught) or
+// "SigIgn" (ignored), from its status.
+bool SignalIn(pid_t pid, const std::string &field, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return (std::stoull(line.substr(field.size() + 1), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// Whether the process has mapped Qt's X11 platform plugin, which the application object loads.
+bool PlatformLoaded(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const std::string mapped{std::istreambuf_iterator<char>(maps), {}};
+    return mapped.find("libqxcb.so") != std::string::npos;
+}
+
+struct TEndingCase {
+    const char *name;
+    int signal;
+};
+
+std::ostream &operator<<(std::ostream &out, const TEndingCase &ending) {
+    return out << ending.name;
+}
+
+class EndingSignal : public TRealProgram, public ::testing::WithParamInterface<TEndingCase> {};
+
+// A signal that asks a program to end ends the game as its close box does, exit code 0 and
+// nothing printed, at any moment of its start-up: the game holds the signal from before it loads
+// its platform, and takes it once its event loop runs. The moments are fractions of the time a
+// normal start takes from that hold to the mapped window.
+TEST_P(EndingSignal, EndsTheGameCleanlyAtAnyMomentOfStartUp) {
+    const int signal = GetParam().signal;
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    // Polls the start of a run until the game holds the signal; false if it loaded its platform
+    // first, or ended.
+    const auto heldBeforeThePlatform = [&](TChild &run) {
+        bool held = false, late = false;
+        WaitFor(
+            [&] {
+                held =
+                    SignalIn(run.Pid(), "SigBlk", signal) || SignalIn(run.Pid(), "SigCgt", signal);
+                late = !held && PlatformLoaded(run.Pid());
+                return held || late || run.Ended();
+            },
+            StartTimeout);
+        return held;
+    };
+    StartGame(ChildEnvironment(display));
+    ASSERT_TRUE(heldBeforeThePlatform(*vorbik))
+        << "the game loads its platform before it holds the signal";
+    const auto held = Clock::now();
+    ASSERT_TRUE(WindowShown()) << err.Text();
+    const auto mapped = Clock::now() - held;
+    vorbik->Stop();
+    for (const double fraction : {0.0, 0.05, 0.1, 0.2, 0.35, 0.5, 0.75, 1.0, 1.25}) {
+        SCOPED_TRACE("sent after " + std::to_string(fraction) + " of the start-up");
+        const TOutputFile gameOut, gameErr;
+        TChild run({game}, ChildEnvironment(display), gameOut.Fd(), gameErr.Fd());
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(heldBeforeThePlatform(run))
+            << "the game loads its platform before it holds the signal";
+        std::this_thread::sleep_until(
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(mapped * fraction));
+        kill(run.Pid(), signal);
+        ASSERT_TRUE(WaitFor([&] { return run.Ended().has_value(); }, StartTimeout))
+            << "the game still runs after the signal";
+        ExpectExitCode(*run.Ended(), 0);
+        EXPECT_EQ(gameOut.Text(), "");
+        EXPECT_EQ(gameErr.Text(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         ::testing::Values(TEndingCase{"Term", SIGTERM}, TEndingCase{"Int", SIGINT},
+                                           TEndingCase{"Hup", SIGHUP}),
+                         [](const ::testing::TestParamInfo<TEndingCase> &row) {
+                             return std::string(row.param.name);
+                         });
+
+// A signal that the game's starter set to be ignored, as nohup does with SIGHUP, stays ignored:
+// the game then outlives the terminal it was started from. The others are still taken.
+class StartersSignals : public TRealProgram {};
+
+TEST_F(StartersSignals, OneSetToBeIgnoredStaysIgnored) {
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &before);
+    StartGame(ChildEnvironment(display));
+    sigaction(SIGHUP, &before, nullptr);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WindowShown()) << err.Text();
+    EXPECT_TRUE(SignalIn(vorbik->Pid(), "SigIgn", SIGHUP));
+    EXPECT_FALSE(SignalIn(vorbik->Pid(), "SigCgt", SIGHUP));
+    EXPECT_TRUE(SignalIn(vorbik->Pid(), "SigCgt", SIGTERM));
 }
 
 } // namespace
