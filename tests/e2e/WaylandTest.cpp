@@ -409,34 +409,40 @@ protected:
             << busLog.Text();
     }
 
-    // The game natively on the compositor, with its accessibility on when there is a bus, and
-    // with the variables given (NAME=value) besides.
-    void StartGame(const std::vector<std::string> &variables = {}) {
+    // The game's environment natively on the compositor, with its accessibility on when there is
+    // a bus, and with the variables given (NAME=value) set besides.
+    std::vector<std::string> GameEnvironment(const std::vector<std::string> &variables = {}) const {
         std::vector<std::string> environment = Environment();
         environment.insert(environment.end(),
                            {"WAYLAND_DISPLAY=" + socket, "QT_QPA_PLATFORM=wayland"});
         if (!busAddress.empty())
             environment.insert(environment.end(), {"DBUS_SESSION_BUS_ADDRESS=" + busAddress,
                                                    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
-        environment.insert(environment.end(), variables.begin(), variables.end());
-        vorbik.emplace(std::vector<std::string>{game}, environment, out.Fd(), err.Fd());
+        return ::With(environment, variables);
+    }
+
+    void StartGame(const std::vector<std::string> &variables = {}) {
+        vorbik.emplace(std::vector<std::string>{game}, GameEnvironment(variables), out.Fd(),
+                       err.Fd());
         ASSERT_TRUE(vorbik->Started());
     }
 
     // Waits until the compositor has put a surface of the game on its output, or the game has
-    // ended; the game's client in weston's log when it has.
-    std::string SurfaceShown() {
+    // ended; the game's client in weston's log when it has. Given a run and a place in the log,
+    // the surface is that run's, from the log after that place.
+    std::string SurfaceShown() { return SurfaceShown(*vorbik, 0); }
+    std::string SurfaceShown(TChild &run, std::size_t from) {
         std::string client;
         WaitFor(
             [&] {
-                const std::string log = serverLog.Text();
+                const std::string log = serverLog.Text().substr(from);
                 client = GameClient(log);
                 return (!client.empty() &&
                         Has(ClientMessages(log, client), "ev wl_surface@", ".enter(")) ||
-                       vorbik->Ended();
+                       run.Ended();
             },
             StartTimeout);
-        return vorbik->Ended() ? std::string{} : client;
+        return run.Ended() ? std::string{} : client;
     }
 
     // Waits until the compositor shows the game's window; nothing when the game ends first.
@@ -779,20 +785,78 @@ TEST_F(TOnWeston, TheEndMessageIsAChildOfTheGamesWindow) {
         << serverLog.Text();
 }
 
-// A compositor that goes away under the game ends it as a lost X server does: one line naming
-// the Wayland display, exit code 1, no signal (Qt's own ending there is an abort).
-TEST_F(TOnWeston, ACompositorGoneEndsTheGameWithOneLine) {
-    SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W5");
-    ASSERT_NO_FATAL_FAILURE(StartWeston());
-    ASSERT_NO_FATAL_FAILURE(StartGame());
-    ASSERT_FALSE(SurfaceShown().empty()) << "the game showed no surface:\n" << err.Text();
+struct TLossCase {
+    const char *name;
+    // One of Qt's Wayland platforms, as QT_QPA_PLATFORM names it.
+    const char *platform;
+};
 
+class CompositorLost : public TOnWeston, public ::testing::WithParamInterface<TLossCase> {};
+
+// A compositor that goes away under the game ends it as a lost X server does: one line naming the
+// Wayland display, exit code 1, no signal (Qt's own ending there is an abort), on each of Qt's
+// Wayland platforms. It is killed at moments spread over start-up, from before the game connects
+// to after its window is shown, as fractions of the time a normal start takes to show it, and at
+// last once the game is idle. Before the connection the one line says the display cannot be
+// reached, after it that it was lost; either names the display.
+TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
+    SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W5");
+    const std::vector<std::string> platform{"QT_QPA_PLATFORM=" + std::string(GetParam().platform)};
+    ASSERT_NO_FATAL_FAILURE(StartWeston());
+    const auto started = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(StartGame(platform));
+    ASSERT_FALSE(SurfaceShown().empty()) << "the game showed no surface:\n" << err.Text();
+    const auto shown = Clock::now() - started;
+    vorbik->Stop();
+
+    // A fresh compositor, and the game started on it; the socket of the one killed before is
+    // taken away first, so that the game cannot find it before the new one listens.
+    std::size_t logUsed = 0;
+    const auto startBoth = [&](const TOutputFile &gameOut, const TOutputFile &gameErr) {
+        server->Stop();
+        logUsed = serverLog.Text().size();
+        fs::remove(runtime.Path() / socket);
+        StartWeston();
+        return std::make_unique<TChild>(std::vector<std::string>{game}, GameEnvironment(platform),
+                                        gameOut.Fd(), gameErr.Fd());
+    };
+    const auto expectOneLine = [&](TChild &run, const TOutputFile &gameOut,
+                                   const TOutputFile &gameErr) {
+        ASSERT_TRUE(WaitFor([&] { return run.Ended().has_value(); }, StepTimeout))
+            << "the game still runs after its compositor was killed";
+        EXPECT_EQ(Describe(*run.Ended()), "exit code 1");
+        EXPECT_EQ(gameOut.Text(), "");
+        ExpectOneLineSaying(gameErr.Text(), {"Wayland display \"" + socket + "\""});
+    };
+    for (const double fraction : {0.0, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5, 0.6, 0.7,
+                                  0.8, 0.9, 1.0, 1.2, 1.5}) {
+        SCOPED_TRACE("killed after " + std::to_string(fraction) + " of the start-up");
+        const TOutputFile gameOut, gameErr;
+        const auto begun = Clock::now();
+        const std::unique_ptr<TChild> run = startBoth(gameOut, gameErr);
+        ASSERT_TRUE(run->Started());
+        std::this_thread::sleep_until(
+            begun + std::chrono::duration_cast<Clock::duration>(shown * fraction));
+        kill(server->Pid(), SIGKILL);
+        expectOneLine(*run, gameOut, gameErr);
+    }
+
+    SCOPED_TRACE("killed once the game is idle");
+    const TOutputFile gameOut, gameErr;
+    const std::unique_ptr<TChild> run = startBoth(gameOut, gameErr);
+    ASSERT_FALSE(SurfaceShown(*run, logUsed).empty()) << "the game showed no surface:\n"
+                                                      << gameErr.Text();
     kill(server->Pid(), SIGKILL);
-    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
-        << "the game did not end when its compositor went away";
-    EXPECT_EQ(Describe(*vorbik->Ended()), "exit code 1");
-    EXPECT_EQ(out.Text(), "");
-    ExpectOneLineSaying(err.Text(), {"\"" + socket + "\"", "Wayland", "lost"});
+    expectOneLine(*run, gameOut, gameErr);
+    const std::string said = Lines(gameErr.Text()).empty() ? "" : Lines(gameErr.Text()).front();
+    EXPECT_NE(said.find("lost"), std::string::npos) << said;
 }
+
+INSTANTIATE_TEST_SUITE_P(Platforms, CompositorLost,
+                         ::testing::Values(TLossCase{"Wayland", "wayland"},
+                                           TLossCase{"WaylandEgl", "wayland-egl"}),
+                         [](const ::testing::TestParamInfo<TLossCase> &row) {
+                             return std::string(row.param.name);
+                         });
 
 } // namespace
