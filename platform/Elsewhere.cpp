@@ -1,6 +1,7 @@
 // The platform wing's hooks where the game is built for a system other than Linux: no X11 or
 // Wayland of the game's own to watch, no POSIX signals, and the system's own fonts. They keep
 // the Linux rooms' declarations, so that the rest of the wing is the same everywhere.
+#include "Bus.h"
 #include "Faces.h"
 #include "Signals.h"
 #include "Wayland.h"
@@ -29,3 +30,4 @@ void EndBeforeWaylandTeardown(int code) {
 void HoldEndingSignals() {}
 void QuitOnTermination() {}
 void CheckJapaneseFaces() {}
+void StartNoSessionBus() {}

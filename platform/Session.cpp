@@ -1,6 +1,7 @@
 // The phases of the program on its platform, and its one handler of Qt's messages.
 #include "Session.h"
 
+#include "Bus.h"
 #include "Faces.h"
 #include "FailedStart.h"
 #include "Messages.h"
@@ -52,6 +53,7 @@ bool OnWayland() {
 
 TPlatformSession::TPlatformSession() : choice(ChoosePlatform()) {
     HoldEndingSignals();
+    StartNoSessionBus();
     QuietQtMessages();
     Tried = choice.platforms;
     Starting = true;

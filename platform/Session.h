@@ -8,8 +8,8 @@
 class TPlatformSession {
 public:
     // Before the application object: the ending signals held until the event loop can take them,
-    // Qt's notes quiet, the platform chosen and handed to Qt; from here a start that fails and a
-    // display that goes away are said in one line.
+    // no session bus started where there is none, Qt's notes quiet, the platform chosen and handed
+    // to Qt; from here a start that fails and a display that goes away are said in one line.
     TPlatformSession();
     // Until main returns: the display's loss is said no more.
     ~TPlatformSession();

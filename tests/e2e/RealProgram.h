@@ -1,6 +1,6 @@
-// What the tests of the real program share: processes started and ended by the test, files for
-// their output, an Xvfb of the test's own on a free display, and the X side of the game's
-// windows (finding them, reading them, sending them input).
+// What the tests of the real program share: processes started and ended by the test, and those
+// left behind; files for their output; an Xvfb and a session bus of the test's own; and the X side
+// of the game's windows (finding them, reading them, sending them input).
 #pragma once
 
 #include "CloseRequest.h"
@@ -20,13 +20,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -85,6 +89,13 @@ private:
     int fd = -1;
 };
 
+// The processes the test started itself (TChild), as opposed to those that came back to it when
+// their parent ended.
+inline std::set<pid_t> &StartedByTheTest() {
+    static std::set<pid_t> started;
+    return started;
+}
+
 // A process started by the test. It is ended by its process id and reaped when the object goes,
 // whatever ends the test, and dies with the test if the test itself is killed.
 class TChild {
@@ -116,6 +127,8 @@ public:
             execvpe(argv[0], argv.data(), envp.data());
             _exit(127);
         }
+        if (pid > 0)
+            StartedByTheTest().insert(pid);
     }
     ~TChild() { Stop(); }
     TChild(const TChild &) = delete;
@@ -129,8 +142,10 @@ public:
         if (status)
             return status;
         int raw = 0;
-        if (pid > 0 && waitpid(pid, &raw, WNOHANG) == pid)
+        if (pid > 0 && waitpid(pid, &raw, WNOHANG) == pid) {
             status = raw;
+            StartedByTheTest().erase(pid);
+        }
         return status;
     }
 
@@ -144,6 +159,7 @@ public:
             int raw = 0;
             waitpid(pid, &raw, 0);
             status = raw;
+            StartedByTheTest().erase(pid);
         }
     }
 
@@ -158,6 +174,61 @@ inline std::string Describe(int status) {
     if (WIFSIGNALED(status))
         return "signal " + std::to_string(WTERMSIG(status));
     return "status " + std::to_string(status);
+}
+
+// The processes that came back to the test when their parent ended (the test is their
+// subreaper), with their command lines; zombies among them are reaped.
+inline std::vector<std::pair<pid_t, std::string>> Orphans() {
+    std::vector<std::pair<pid_t, std::string>> orphans;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        const pid_t pid = std::atoi(entry.path().filename().c_str());
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (pid <= 0 || StartedByTheTest().count(pid) || !std::getline(stat, line) ||
+            line.rfind(')') == std::string::npos)
+            continue;
+        // After the name in parentheses: the state, then the parent's id.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (!(rest >> state >> parent) || parent != getpid())
+            continue;
+        if (state == "Z") {
+            waitpid(pid, nullptr, WNOHANG);
+            continue;
+        }
+        std::ifstream cmdline(entry.path() / "cmdline");
+        std::string command{std::istreambuf_iterator<char>(cmdline), {}};
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        orphans.emplace_back(pid, command);
+    }
+    return orphans;
+}
+
+// Ends the processes that came back to the test and reaps them.
+inline void EndOrphans() {
+    for (const auto &[pid, command] : Orphans())
+        kill(pid, SIGKILL);
+    WaitFor([] { return Orphans().empty(); }, StepTimeout);
+}
+
+// Reads from a pipe that a child was given until the child writes a whole line or the time is
+// up; the line without its end, or nothing.
+inline std::string ReadyLine(int fd) {
+    std::string line;
+    pollfd wait{fd, POLLIN, 0};
+    const auto deadline = Clock::now() + StartTimeout;
+    while (line.find('\n') == std::string::npos && Clock::now() < deadline &&
+           poll(&wait, 1, 100) >= 0) {
+        char c = 0;
+        if ((wait.revents & (POLLIN | POLLHUP)) && read(fd, &c, 1) == 1)
+            line += c;
+        else if (wait.revents & POLLHUP)
+            break;
+    }
+    if (line.find('\n') == std::string::npos)
+        return {};
+    return line.substr(0, line.find('\n'));
 }
 
 inline bool OnPath(const std::string &program) {
@@ -409,35 +480,76 @@ inline std::string StartXvfb(std::optional<TChild> &xvfb, const TOutputFile &log
                                           "0", screen, "-nolisten", "tcp"},
                  ChildEnvironment(), log.Fd(), log.Fd(), ready[1]);
     close(ready[1]);
-    std::string number;
-    pollfd wait{ready[0], POLLIN, 0};
-    const auto deadline = Clock::now() + StartTimeout;
-    while (number.find('\n') == std::string::npos && Clock::now() < deadline &&
-           poll(&wait, 1, 100) >= 0) {
-        char c = 0;
-        if ((wait.revents & (POLLIN | POLLHUP)) && read(ready[0], &c, 1) == 1)
-            number += c;
-        else if (wait.revents & POLLHUP)
-            break;
-    }
+    const std::string number = ReadyLine(ready[0]);
     close(ready[0]);
-    if (!xvfb->Started() || number.find('\n') == std::string::npos)
+    if (!xvfb->Started() || number.empty())
         return {};
-    return ":" + number.substr(0, number.find('\n'));
+    return ":" + number;
 }
+
+// A session bus of the test's own, as a desktop session has one: a dbus-daemon with the session
+// bus's configuration, in the environment given, ended with the object. Its address is empty
+// where it did not start.
+class TSessionBus {
+public:
+    explicit TSessionBus(const std::vector<std::string> &environment = ChildEnvironment()) {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        daemon.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
+                                                "--print-address=" + std::to_string(ready[1])},
+                       environment, log.Fd(), log.Fd(), ready[1]);
+        close(ready[1]);
+        address = ReadyLine(ready[0]);
+        close(ready[0]);
+    }
+    const std::string &Address() const { return address; }
+    std::string Log() const { return log.Text(); }
+
+private:
+    TOutputFile log;
+    std::optional<TChild> daemon;
+    std::string address;
+};
 
 // A test of the real program: the built game, an Xvfb of the test's own and the test's
 // connection to it. Whatever it started is ended when the test ends, the game first.
 class TRealProgram : public ::testing::Test {
 protected:
-    void SetUp() override { FindGameAndXvfb(game); }
+    // The test becomes the subreaper of what it starts, so that a process the game left behind
+    // comes back to it; such leftovers of the test before, once it has checked them, are ended.
+    // Its children find the test's own session bus in their environment.
+    void SetUp() override {
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        EndOrphans();
+        FindGameAndXvfb(game);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(OnPath("dbus-daemon")) << "No dbus-daemon found: install the Debian package "
+                                              "dbus-daemon (scripts/test installs it)";
+        bus.emplace();
+        ASSERT_FALSE(bus->Address().empty()) << "dbus-daemon did not start:\n" << bus->Log();
+        if (const char *before = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            busBefore = before;
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
+    }
 
+    // Whatever the test started is ended, the game first; no process the game started may be left
+    // once it has ended.
     void TearDown() override {
         if (vorbik)
             vorbik->Stop();
+        for (const auto &[pid, command] : Orphans())
+            ADD_FAILURE() << "process " << pid << " outlived the game that started it: " << command;
+        EndOrphans();
         Disconnect();
         if (xvfb)
             xvfb->Stop();
+        bus.reset();
+        if (busBefore)
+            setenv("DBUS_SESSION_BUS_ADDRESS", busBefore->c_str(), 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
     // An Xvfb with one screen ("WIDTHxHEIGHTxDEPTH") and the test's connection to it.
@@ -491,6 +603,8 @@ protected:
     std::string game, display;
     TOutputFile xvfbLog, out, err;
     std::optional<TChild> xvfb, vorbik;
+    std::optional<TSessionBus> bus;
+    std::optional<std::string> busBefore;
     Display *x = nullptr;
     std::optional<TXConnection> server;
     Window mainWindow = 0;

@@ -262,6 +262,28 @@ INSTANTIATE_TEST_SUITE_P(Fonts, JapaneseFaces,
                                            TFontsCase{"OnlyIPAMincho", {DejaVu, IPAMincho}, false}),
                          TCaseName());
 
+// Without a session bus (none named, and none at the runtime folder's socket), the game starts
+// none of its own: D-Bus would start one for the X display (dbus-launch, which must be installed
+// for the test to show it), and that bus would outlive the game. The game runs and ends as with a
+// bus, and leaves no process behind.
+TEST_F(Surroundings, WithoutASessionBusStartsNone) {
+    SCOPED_TRACE("D-Bus's behaviour: re-check docs/workarounds.md, entry W14");
+    ASSERT_TRUE(OnPath("dbus-launch")) << "No dbus-launch found: install the Debian package "
+                                          "dbus-x11 (scripts/test installs it)";
+    const TFolder runtime("vorbik-runtime");
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    StartGame(GameEnvironment(
+        {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR=" + runtime.Path().string()}));
+    ASSERT_TRUE(WindowShown()) << err.Text();
+    for (const auto &[pid, command] : Orphans())
+        ADD_FAILURE() << "the game left process " << pid << " running: " << command;
+    EndOrphans();
+    CloseAndExpectACleanExit();
+    EXPECT_EQ(err.Text(), "");
+}
+
 // SIGTERM blocked in the test while the game is started, so that the game inherits it blocked.
 class TTerminationBlocked {
 public:

@@ -237,8 +237,8 @@ struct TWindowSeen {
     std::string said;
 };
 
-// The game under a headless compositor of the test's own; under weston, with a session bus of
-// its own for the accessibility bus that the game and the test share.
+// The game under a headless compositor and a session bus of the test's own; under weston, with the
+// game's accessibility on, for the accessibility bus that the game and the test share.
 class TWaylandProgram : public ::testing::Test {
 protected:
     explicit TWaylandProgram(TCompositor shownOn) : compositor(shownOn) {}
@@ -265,56 +265,26 @@ protected:
         const std::vector<std::string> programs =
             compositor == TCompositor::Weston
                 ? std::vector<std::string>{"weston", "weston-screenshooter", "dbus-daemon"}
-                : std::vector<std::string>{"sway", "swaymsg"};
+                : std::vector<std::string>{"sway", "swaymsg", "dbus-daemon"};
         for (const std::string &program : programs)
             ASSERT_TRUE(OnPath(program))
                 << "No " << program
                 << " found: install the Debian packages weston, sway, qt6-wayland, dbus-daemon "
                    "and at-spi2-core (scripts/test installs them)";
         ASSERT_FALSE(runtime.Path().empty()) << "cannot make a private runtime folder";
+        bus.emplace(Environment());
+        ASSERT_FALSE(bus->Address().empty()) << "dbus-daemon did not start:\n" << bus->Log();
     }
 
     void TearDown() override {
         if (vorbik)
             vorbik->Stop();
-        if (bus)
-            bus->Stop();
+        bus.reset();
         if (server)
             server->Stop();
         // What they started ends with them; whatever does not, in time, is ended here.
-        if (!WaitFor([] { return ReapOrphans(); }, StepTimeout))
-            for (const pid_t orphan : Orphans())
-                kill(orphan, SIGKILL);
-        WaitFor([] { return ReapOrphans(); }, StepTimeout);
-    }
-
-    // Reaps the processes that came back to the test; true once none is left.
-    static bool ReapOrphans() {
-        for (;;) {
-            const pid_t pid = waitpid(-1, nullptr, WNOHANG);
-            if (pid < 0)
-                return true;
-            if (pid == 0)
-                return false;
-        }
-    }
-
-    // The test's child processes that are still running.
-    static std::vector<pid_t> Orphans() {
-        std::vector<pid_t> orphans;
-        for (const auto &entry : fs::directory_iterator("/proc")) {
-            std::ifstream stat(entry.path() / "stat");
-            std::string line;
-            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
-                continue;
-            // After the name in parentheses: the state, then the parent's id.
-            std::istringstream rest(line.substr(line.rfind(')') + 1));
-            std::string state;
-            pid_t parent = 0;
-            if (rest >> state >> parent && parent == getpid())
-                orphans.push_back(std::atoi(entry.path().filename().c_str()));
-        }
-        return orphans;
+        WaitFor([] { return Orphans().empty(); }, StepTimeout);
+        EndOrphans();
     }
 
     // This environment less anything that would choose a display, a bus or Qt's platform.
@@ -333,11 +303,11 @@ protected:
         return environment;
     }
 
-    // The compositor, and under weston the session bus that the game's window is closed over.
+    // The compositor; under weston, the game's accessibility, over which its window is closed.
     void StartCompositor() {
         if (compositor == TCompositor::Weston) {
             ASSERT_NO_FATAL_FAILURE(StartWeston());
-            ASSERT_NO_FATAL_FAILURE(StartBus());
+            accessible = true;
         } else {
             ASSERT_NO_FATAL_FAILURE(StartSway());
         }
@@ -395,29 +365,15 @@ protected:
             << "sway named no sockets";
     }
 
-    // A session bus that starts the accessibility bus on demand, as a desktop session's does.
-    void StartBus() {
-        const fs::path busSocket = runtime.Path() / "bus";
-        busAddress = "unix:path=" + busSocket.string();
-        bus.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork",
-                                             "--address=" + busAddress},
-                    Environment(), busLog.Fd(), busLog.Fd());
-        ASSERT_TRUE(bus->Started());
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(busSocket) || bus->Ended(); }, StartTimeout) &&
-                    !bus->Ended())
-            << "dbus-daemon did not start:\n"
-            << busLog.Text();
-    }
-
     // The game's environment natively on the compositor, with its accessibility on when there is
     // a bus, and with the variables given (NAME=value) set besides.
     std::vector<std::string> GameEnvironment(const std::vector<std::string> &variables = {}) const {
         std::vector<std::string> environment = Environment();
         environment.insert(environment.end(),
                            {"WAYLAND_DISPLAY=" + socket, "QT_QPA_PLATFORM=wayland"});
-        if (!busAddress.empty())
-            environment.insert(environment.end(), {"DBUS_SESSION_BUS_ADDRESS=" + busAddress,
-                                                   "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->Address());
+        if (accessible)
+            environment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
         return ::With(environment, variables);
     }
 
@@ -540,8 +496,8 @@ protected:
                 << swayLog.Text();
             return;
         }
-        TAccessibility accessibility(busAddress);
-        ASSERT_TRUE(accessibility.Connected()) << "no accessibility bus:\n" << busLog.Text();
+        TAccessibility accessibility(bus->Address());
+        ASSERT_TRUE(accessibility.Connected()) << "no accessibility bus:\n" << bus->Log();
         std::optional<TAccessibility::TObject> exitButton;
         WaitFor(
             [&] {
@@ -588,10 +544,13 @@ protected:
     const TCompositor compositor;
     // The compositor's socket, and sway's control socket.
     std::string socket, control;
-    std::string game, busAddress;
+    std::string game;
+    // Whether the game's accessibility is on, for a test that acts on it over the bus.
+    bool accessible = false;
     TPrivateFolder runtime;
-    TOutputFile serverLog, busLog, shooterLog, swayLog, out, err;
-    std::optional<TChild> server, bus, vorbik;
+    TOutputFile serverLog, shooterLog, swayLog, out, err;
+    std::optional<TChild> server, vorbik;
+    std::optional<TSessionBus> bus;
 };
 
 // How the game's window comes out on a compositor, with a user's setting of Qt's client
@@ -737,8 +696,8 @@ TEST_F(TOnWeston, TheEndMessageIsAChildOfTheGamesWindow) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     const std::string client = SurfaceShown();
     ASSERT_FALSE(client.empty()) << "the game showed no surface:\n" << err.Text();
-    TAccessibility accessibility(busAddress);
-    ASSERT_TRUE(accessibility.Connected()) << "no accessibility bus:\n" << busLog.Text();
+    TAccessibility accessibility(bus->Address());
+    ASSERT_TRUE(accessibility.Connected()) << "no accessibility bus:\n" << bus->Log();
     auto button = [&](const std::string &name) {
         std::optional<TAccessibility::TObject> found;
         WaitFor(
