@@ -40,7 +40,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(VORBIK_APP_ID));
     Application.setWindowIcon(WindowIcon());
     InstallFontSubstitutes();
-    platform.BeforeFirstWindow();
+    platform.BeforeFirstWindow(WindowClientSize());
     PreloadStyleImages();
     int code = 0;
     {

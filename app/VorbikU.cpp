@@ -114,6 +114,13 @@ void TFormVorbik::SetCounters(const QString &minesLeft, const QString &safeLeft,
     }
 }
 
+QSize WindowClientSize() {
+    // The panels' heights, as the stored form fixes them (their minimum and maximum heights).
+    constexpr int panelTopHeight = 57;
+    constexpr int panelBottomHeight = 67;
+    return {BoardCols * CellSize, panelTopHeight + BoardRows * CellSize + panelBottomHeight};
+}
+
 void SetupWindow() {
     TFormVorbik &form = *FormVorbik;
     const int clientWidth = BoardCols * CellSize;

@@ -7,6 +7,7 @@
 #include "TImage.h"
 #include "ui_VorbikU.h"
 
+#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -63,6 +64,12 @@ private:
 // The one window: set by its constructor before FormCreate runs and cleared when it goes, so
 // that everything FormCreate and the board operations call can reach the controls.
 extern TFormVorbik *FormVorbik;
+
+// The window's client size in logical pixels, 663 x 481, as SetupWindow fixes it: the board
+// image between the stored form's two panels. The size choice changes the board's level, never
+// the window, so this is the only size the window takes; it is known before the window is made,
+// for the checks of the screens that come first.
+QSize WindowClientSize();
 
 // Fixes the window's size and frame so that the board image is exactly 663 x 357, and sets the
 // window font's name. Called only by FormCreate.

@@ -6,6 +6,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The platforms that Qt's fatal message lists as installed; nothing if it lists none.
@@ -59,6 +62,31 @@ QString Reason(const QString &platform, const QStringList &available) {
         .arg(platform);
 }
 
+// The largest side of a window in device pixels: X11's protocol limit (a window's width and
+// height are 16-bit signed). No platform maps a larger one usefully, and the backing store of
+// even that one is gigabytes, so the game keeps to it everywhere.
+constexpr double LargestSide = 32767;
+
+// Qt's variables that set the device pixel ratio, as the user set them ("QT_SCALE_FACTOR=-1").
+QStringList ScaleVariables() {
+    QStringList set;
+    for (const char *name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            set << QLatin1String(name) + u'=' + qEnvironmentVariable(name);
+    return set;
+}
+
+// A side of the window in device pixels, rounded as Qt rounds a window's size.
+double DeviceSide(int side, qreal ratio) {
+    return std::round(side * ratio);
+}
+
+QString DeviceSize(const QSize &window, qreal ratio) {
+    return QStringLiteral("%1 x %2").arg(
+        QString::number(DeviceSide(window.width(), ratio), 'g', 12),
+        QString::number(DeviceSide(window.height(), ratio), 'g', 12));
+}
+
 } // namespace
 
 QString FailedStartLine(const QString &qtMessage, const QStringList &tried) {
@@ -89,4 +117,37 @@ QString ColourDepthLine(const QString &display, int depth) {
                           "draw at; use a display of 16 or 24 bits")
         .arg(display)
         .arg(depth);
+}
+
+QString RatioLine(const QString &screen, qreal ratio, const QSize &window) {
+    const int longest = std::max(window.width(), window.height());
+    const QString takes = QStringLiteral("at which its %1 x %2 pixels would take %3 on the display")
+                              .arg(window.width())
+                              .arg(window.height())
+                              .arg(DeviceSize(window, ratio));
+    QString problem;
+    QString advice;
+    if (!std::isfinite(ratio) || !(ratio > 0)) {
+        problem = QStringLiteral("at which no window can be shown");
+        advice = QStringLiteral("a positive ratio such as 1 or 2");
+    } else if (DeviceSide(longest, ratio) > LargestSide) {
+        problem = takes + QStringLiteral(", beyond the %1 a side that it can map").arg(LargestSide);
+        advice = QStringLiteral("a ratio of at most %1").arg(std::floor(LargestSide / longest));
+    } else if (DeviceSide(std::min(window.width(), window.height()), ratio) < 1) {
+        problem = takes;
+        advice = QStringLiteral("a ratio such as 1 or 2");
+    } else {
+        return {};
+    }
+    const QStringList variables = ScaleVariables();
+    if (variables.isEmpty())
+        return QStringLiteral("cannot open the game's window: the screen \"%1\" has a device pixel "
+                              "ratio of %2, %3; check the display's scale setting")
+            .arg(screen, QString::number(ratio), problem);
+    return QStringLiteral("cannot open the game's window: %1 %2 the device pixel ratio %3, %4; "
+                          "unset %5 or set %6")
+        .arg(variables.join(QStringLiteral(" and ")),
+             variables.size() > 1 ? QStringLiteral("make") : QStringLiteral("makes"),
+             QString::number(ratio), problem,
+             variables.size() > 1 ? QStringLiteral("them") : QStringLiteral("it"), advice);
 }

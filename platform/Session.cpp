@@ -82,10 +82,15 @@ void TPlatformSession::ApplicationMade() {
         ChooseWaylandClientBuffers();
 }
 
-void TPlatformSession::BeforeFirstWindow() {
+void TPlatformSession::BeforeFirstWindow(const QSize &window) {
     // See docs/workarounds.md, entry W12.
     if (const QScreen *screen = QGuiApplication::primaryScreen(); screen->depth() < 15)
         EndWithLine(ColourDepthLine(DisplayName(OnWayland()), screen->depth()));
+    // Every screen, as the window may go to any of them. See docs/workarounds.md, entry W14.
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (const QString line = RatioLine(screen->name(), screen->devicePixelRatio(), window);
+            !line.isEmpty())
+            EndWithLine(line);
     CheckJapaneseFaces();
 }
 

@@ -5,6 +5,8 @@
 
 #include "Choice.h"
 
+#include <QSize>
+
 class TPlatformSession {
 public:
     // Before the application object: the ending signals held until the event loop can take them,
@@ -20,8 +22,10 @@ public:
     void ApplicationMade();
 
     // Before the first window, after the font substitutes: a colour depth that Qt cannot paint
-    // windows at (below 15 bits) ends the game; missing Japanese faces are said.
-    void BeforeFirstWindow();
+    // windows at (below 15 bits) ends the game, and so does a screen whose device pixel ratio
+    // the window, of the size given in logical pixels, cannot be shown at; missing Japanese faces
+    // are said.
+    void BeforeFirstWindow(const QSize &window);
 
     // Once the window is shown: the signals that ask a program to end quit the event loop.
     void WindowShown();

@@ -1,15 +1,19 @@
 // The real program where it cannot run as it should: no display to connect to, a display that
-// goes away under it, a colour depth it cannot draw at, no Japanese faces, each of Qt's
-// platforms without what it needs. Each must give one line on standard error that says why, a
-// clean exit code and never a death by a signal; a normal run, even where Qt has notes of its own
-// to give, prints nothing. In a Wayland session where an X server answers too, the game must take
-// Wayland where the compositor draws the title bars and X where it does not.
+// goes away under it, a colour depth it cannot draw at, a device pixel ratio it cannot show its
+// window at, no Japanese faces, each of Qt's platforms without what it needs. Each must give one
+// line on standard error that says why, a clean exit code and never a death by a signal; a
+// normal run, even where Qt has notes of its own to give, prints nothing. In a Wayland session
+// where an X server answers too, the game must take Wayland where the compositor draws the title
+// bars and X where it does not.
 
 #include <gtest/gtest.h>
+
+#include <QtGlobal>
 
 // After GoogleTest, whose names X11's macros (None) would replace.
 #include "RealProgram.h"
 
+#include <cmath>
 #include <concepts>
 #include <csignal>
 #include <fstream>
@@ -175,6 +179,103 @@ INSTANTIATE_TEST_SUITE_P(Depths, ColourDepth,
                                            TDepthCase{"SixteenBits", "1024x768x16", true}),
                          TCaseName());
 
+// Qt 6.4 takes a factor of QT_SCREEN_SCALE_FACTORS below 1 as it stands; Qt 6.8 and later
+// ignore it, and the screen keeps ratio 1.
+constexpr bool QtTakesScreenFactorsBelowOne = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+
+struct TScaleCase {
+    const char *name;
+    std::vector<std::string> variables; // Qt's scale variables, NAME=value
+    // The words of the one line where the game cannot show its window; none where it runs.
+    std::vector<std::string> words;
+    // Where it runs: the device pixel ratio that Qt takes from the variables.
+    double ratio;
+};
+
+class ScaleFactor : public Surroundings, public ::testing::WithParamInterface<TScaleCase> {
+protected:
+    // From here on the test's connection hears of every window mapped on the server.
+    void WatchMappedWindows() {
+        XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+        XSync(x, False);
+    }
+
+    // Whether a window was mapped since WatchMappedWindows, however briefly.
+    bool AWindowWasMapped() {
+        XSync(x, False);
+        bool mapped = false;
+        while (XPending(x) > 0) {
+            XEvent event;
+            XNextEvent(x, &event);
+            mapped = mapped || event.type == MapNotify;
+        }
+        return mapped;
+    }
+};
+
+// At a device pixel ratio that cannot show the window (not a positive number, or the window
+// beyond 32767 device pixels a side or below one), the game names the variables that give it in
+// one line and exits with code 1 before it maps a window, without a crash and without idling;
+// with a value that Qt ignores or a sensible one, it shows its window at that ratio's size in
+// device pixels and says nothing. The screen is large enough for the window at ratio 3.
+TEST_P(ScaleFactor, RefusedInOneLineWhereTheWindowCannotBeShown) {
+    SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W14");
+    StartServer("2048x1536x24");
+    if (HasFatalFailure())
+        return;
+    std::vector<std::string> changes = {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"};
+    changes.insert(changes.end(), GetParam().variables.begin(), GetParam().variables.end());
+    WatchMappedWindows();
+    StartGame(With(GameEnvironment(), changes));
+    if (GetParam().words.empty()) {
+        ASSERT_TRUE(WindowShown()) << "the game ended: " << Describe(*vorbik->Ended()) << "\n"
+                                   << err.Text();
+        const XWindowAttributes window = server->Attributes(mainWindow);
+        EXPECT_EQ(window.width, std::lround(663 * GetParam().ratio));
+        EXPECT_EQ(window.height, std::lround(481 * GetParam().ratio));
+        CloseAndExpectACleanExit();
+        EXPECT_EQ(err.Text(), "");
+        return;
+    }
+    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
+        << "the game still runs";
+    ExpectExitCode(*vorbik->Ended(), 1);
+    ExpectOneLineSaying(err.Text(), GetParam().words);
+    EXPECT_FALSE(AWindowWasMapped());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, ScaleFactor,
+    ::testing::Values(
+        TScaleCase{"Negative", {"QT_SCALE_FACTOR=-1"}, {"QT_SCALE_FACTOR=-1"}, 0},
+        TScaleCase{"Zero", {"QT_SCALE_FACTOR=0"}, {"QT_SCALE_FACTOR=0"}, 0},
+        TScaleCase{"NegativeZero", {"QT_SCALE_FACTOR=-0"}, {"QT_SCALE_FACTOR=-0"}, 0},
+        TScaleCase{"NotANumber", {"QT_SCALE_FACTOR=nan"}, {"QT_SCALE_FACTOR=nan"}, 0},
+        TScaleCase{"Infinite", {"QT_SCALE_FACTOR=inf"}, {"QT_SCALE_FACTOR=inf"}, 0},
+        TScaleCase{
+            "AThousandMillion", {"QT_SCALE_FACTOR=1e9"}, {"QT_SCALE_FACTOR=1e9", "32767"}, 0},
+        TScaleCase{"AHundred", {"QT_SCALE_FACTOR=100"}, {"QT_SCALE_FACTOR=100", "32767"}, 0},
+        TScaleCase{"AScreenFactorOfAHundred",
+                   {"QT_SCREEN_SCALE_FACTORS=100"},
+                   {"QT_SCREEN_SCALE_FACTORS=100", "32767"},
+                   0},
+        TScaleCase{"TenTimesTen",
+                   {"QT_SCALE_FACTOR=10", "QT_SCREEN_SCALE_FACTORS=10"},
+                   {"QT_SCALE_FACTOR=10", "QT_SCREEN_SCALE_FACTORS=10", "32767"},
+                   0},
+        TScaleCase{"AScreenFactorOfATenThousandth",
+                   {"QT_SCREEN_SCALE_FACTORS=0.0001"},
+                   QtTakesScreenFactorsBelowOne
+                       ? std::vector<std::string>{"QT_SCREEN_SCALE_FACTORS=0.0001"}
+                       : std::vector<std::string>{},
+                   1},
+        TScaleCase{"NotANumberToQt", {"QT_SCALE_FACTOR=abc"}, {}, 1},
+        TScaleCase{"ADecimalComma", {"QT_SCALE_FACTOR=1,5"}, {}, 1},
+        TScaleCase{"AHalf", {"QT_SCALE_FACTOR=0.5"}, {}, 0.5},
+        TScaleCase{"AFractionalRatio", {"QT_SCALE_FACTOR=1.25"}, {}, 1.25},
+        TScaleCase{"Three", {"QT_SCALE_FACTOR=3"}, {}, 3}),
+    TCaseName());
+
 // A folder of the test's own (private to this user, as a runtime folder must be), removed with
 // everything in it when the test ends.
 class TFolder {
@@ -267,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, JapaneseFaces,
 // for the test to show it), and that bus would outlive the game. The game runs and ends as with a
 // bus, and leaves no process behind.
 TEST_F(Surroundings, WithoutASessionBusStartsNone) {
-    SCOPED_TRACE("D-Bus's behaviour: re-check docs/workarounds.md, entry W14");
+    SCOPED_TRACE("D-Bus's behaviour: re-check docs/workarounds.md, entry W15");
     ASSERT_TRUE(OnPath("dbus-launch")) << "No dbus-launch found: install the Debian package "
                                           "dbus-x11 (scripts/test installs it)";
     const TFolder runtime("vorbik-runtime");

@@ -58,6 +58,13 @@ TEST_F(Startup, FixedFrameAndGeometry) {
     for (const auto &[widget, rect] : placed)
         EXPECT_EQ(widget->geometry(), rect) << widget->objectName().toStdString();
     EXPECT_EQ(form.ImageBamen->Canvas().size(), QSize(663, 357));
+    // The screens are checked for the window before it is made, at the size WindowClientSize
+    // gives: no item of the size choice may change the window's size.
+    for (QAbstractButton *item :
+         {form.RadioGroupSizeItem0, form.RadioGroupSizeItem1, form.RadioGroupSizeItem2}) {
+        item->click();
+        EXPECT_EQ(form.size(), WindowClientSize()) << item->objectName().toStdString();
+    }
 }
 
 TEST_F(Startup, CaptionsAsStored) {
