@@ -115,10 +115,9 @@ void TFormVorbik::SetCounters(const QString &minesLeft, const QString &safeLeft,
 }
 
 QSize WindowClientSize() {
-    // The panels' heights, as the stored form fixes them (their minimum and maximum heights).
-    constexpr int panelTopHeight = 57;
-    constexpr int panelBottomHeight = 67;
-    return {BoardCols * CellSize, panelTopHeight + BoardRows * CellSize + panelBottomHeight};
+    // The panels' fixed heights, as the build reads them from the stored form.
+    return {BoardCols * CellSize,
+            VORBIK_PANELTOP_HEIGHT + BoardRows * CellSize + VORBIK_PANELBOTTOM_HEIGHT};
 }
 
 void SetupWindow() {
