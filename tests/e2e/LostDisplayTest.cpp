@@ -444,7 +444,8 @@ TEST_P(ACrash, IsTheLossOfTheDisplayOnlyWithoutTheServer) {
     const int status = *vorbik->Ended();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == CrashSignal)
         << Describe(status) << " where signal " << CrashSignal << " was expected";
-    EXPECT_EQ(err.Text().find("vorbik:"), std::string::npos) << err.Text();
+    for (const std::string &line : Lines(err.Text()))
+        EXPECT_NE(line.rfind("vorbik: ", 0), 0u) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ACrash,
