@@ -65,15 +65,7 @@ public:
     }
 
     ~TDisplayProxy() {
-        stop = true;
-        const char c = 0;
-        [[maybe_unused]] const ssize_t ignored = write(wake[1], &c, 1);
-        if (thread.joinable())
-            thread.join();
-        for (const TLink &link : links)
-            Close(link);
-        if (listener >= 0)
-            close(listener);
+        Vanish();
         close(wake[0]);
         close(wake[1]);
         if (!lockFile.empty())
@@ -101,6 +93,22 @@ public:
 
     // Whether a connection was ended at a GetProperty.
     bool Cut() const { return cut; }
+
+    // Ends every connection and answers no more, as a server that died; the lock file still
+    // keeps the display number from other servers. Returns once the display is gone.
+    void Vanish() {
+        stop = true;
+        const char c = 0;
+        [[maybe_unused]] const ssize_t ignored = write(wake[1], &c, 1);
+        if (thread.joinable())
+            thread.join();
+        for (const TLink &link : links)
+            Close(link);
+        links.clear();
+        if (listener >= 0)
+            close(listener);
+        listener = -1;
+    }
 
 private:
     struct TLink {
@@ -411,32 +419,33 @@ class ACrash : public LostDisplay, public ::testing::WithParamInterface<TCrashCa
 
 // A crash (SIGSEGV, here sent to the game) is the loss of the display only once the X server
 // answers no more: with the server alive the game dies by the signal and says nothing of its
-// own; with the server killed while the game is held stopped, so that the crash comes before
-// anything else could find the loss, the one line and exit code 1.
+// own; with the server gone while the game is held stopped, so that the crash comes before
+// anything else could find the loss, the one line and exit code 1. The game's server is the
+// test's proxy, whose display number no other server takes once it is gone, where a killed Xvfb
+// would leave its number to the next one to start.
 TEST_P(ACrash, IsTheLossOfTheDisplayOnlyWithoutTheServer) {
     SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W3");
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
+    TDisplayProxy proxy(display);
+    ASSERT_FALSE(proxy.Display().empty()) << "no display could be made for the proxy";
     {
         const TNoCoreDumps noCores;
-        StartGame(GameOn(display));
+        // The proxy passes no file descriptors, which Qt's shared-memory images would need.
+        StartGame(With(GameOn(proxy.Display()), {"QT_XCB_NO_MITSHM=1"}));
     }
     ASSERT_TRUE(WindowShown()) << err.Text();
     if (GetParam().serverGone) {
         kill(vorbik->Pid(), SIGSTOP);
         ASSERT_TRUE(WaitFor([&] { return Stopped(vorbik->Pid()); }, StepTimeout))
             << "the game did not stop";
-        // The test's own connection would end the test with the server.
-        Disconnect();
-        kill(xvfb->Pid(), SIGKILL);
-        ASSERT_TRUE(WaitFor([&] { return xvfb->Ended().has_value(); }, StepTimeout))
-            << "Xvfb still runs after SIGKILL";
+        proxy.Vanish();
     }
     kill(vorbik->Pid(), SIGSEGV);
     kill(vorbik->Pid(), SIGCONT);
     if (GetParam().serverGone) {
-        ExpectTheLossSaidOnce(*vorbik, err, display);
+        ExpectTheLossSaidOnce(*vorbik, err, proxy.Display());
         return;
     }
     ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
