@@ -73,10 +73,14 @@ struct sigaction SegvBefore, BusBefore;
 // (while it makes its screens, say). See docs/workarounds.md, entry W3. A crash while the X server
 // is gone is the loss of the display; any other goes on to the action that was in place (a core
 // dump, or a sanitizer's report) when the handler returns and the faulting instruction runs again.
-void ReportCrashWithoutServer(int signal) {
+// A signal that another process sent comes only once: it is raised again, to be taken by that
+// action once the handler returns.
+void ReportCrashWithoutServer(int signal, siginfo_t *info, void *) {
     if (Watching && ServerGone())
         EndWithPreparedLine();
     sigaction(signal, signal == SIGSEGV ? &SegvBefore : &BusBefore, nullptr);
+    if (info->si_code <= 0)
+        raise(signal);
 }
 
 // See docs/workarounds.md, entry W2. A write to the dead server's socket raises SIGPIPE, whose
@@ -103,7 +107,8 @@ void WatchForCrashesWithoutServer() {
         return;
     ServerSocket = "/tmp/.X11-unix/X" + number.toStdString();
     struct sigaction action {};
-    action.sa_handler = ReportCrashWithoutServer;
+    action.sa_sigaction = ReportCrashWithoutServer;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(SIGSEGV, &action, &SegvBefore);
     sigaction(SIGBUS, &action, &BusBefore);

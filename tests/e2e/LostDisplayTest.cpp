@@ -1,13 +1,14 @@
 // The X server going away under the real program, by each way the game can find out: Qt's event
-// reader finding the connection closed, an Xlib call finding it broken, and a death at any moment
-// of start-up. Each must give one line on standard error, exit code 1 and never a death by a
-// signal.
+// reader finding the connection closed, an Xlib call finding it broken, a death at any moment of
+// start-up and a crash after it. Each must give one line on standard error, exit code 1 and never
+// a death by a signal; a crash while the server is alive stays the crash it is.
 
 #include <gtest/gtest.h>
 
 // After GoogleTest, whose names X11's macros (None) would replace.
 #include "RealProgram.h"
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 
 namespace {
@@ -63,15 +65,7 @@ public:
     }
 
     ~TDisplayProxy() {
-        stop = true;
-        const char c = 0;
-        [[maybe_unused]] const ssize_t ignored = write(wake[1], &c, 1);
-        if (thread.joinable())
-            thread.join();
-        for (const TLink &link : links)
-            Close(link);
-        if (listener >= 0)
-            close(listener);
+        Vanish();
         close(wake[0]);
         close(wake[1]);
         if (!lockFile.empty())
@@ -99,6 +93,22 @@ public:
 
     // Whether a connection was ended at a GetProperty.
     bool Cut() const { return cut; }
+
+    // Ends every connection and answers no more, as a server that died; the lock file still
+    // keeps the display number from other servers. Returns once the display is gone.
+    void Vanish() {
+        stop = true;
+        const char c = 0;
+        [[maybe_unused]] const ssize_t ignored = write(wake[1], &c, 1);
+        if (thread.joinable())
+            thread.join();
+        for (const TLink &link : links)
+            Close(link);
+        links.clear();
+        if (listener >= 0)
+            close(listener);
+        listener = -1;
+    }
 
 private:
     struct TLink {
@@ -362,5 +372,96 @@ TEST_F(LostDisplay, AServerKilledAtAnyMomentOfStartUpGivesOneLine) {
         EXPECT_EQ(gameOut.Text(), "");
     }
 }
+
+// No core dumps for the processes started while it lasts.
+class TNoCoreDumps {
+public:
+    TNoCoreDumps() {
+        getrlimit(RLIMIT_CORE, &before);
+        const rlimit none{0, before.rlim_max};
+        setrlimit(RLIMIT_CORE, &none);
+    }
+    ~TNoCoreDumps() { setrlimit(RLIMIT_CORE, &before); }
+    TNoCoreDumps(const TNoCoreDumps &) = delete;
+    TNoCoreDumps &operator=(const TNoCoreDumps &) = delete;
+
+private:
+    rlimit before{};
+};
+
+// Whether a process is stopped (by SIGSTOP), as /proc shows its state.
+bool Stopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end = line.rfind(')');
+    return end != std::string::npos && line.size() > end + 2 && line[end + 2] == 'T';
+}
+
+// The signal a crash of the game ends it with: AddressSanitizer's report ends in an abort
+// (abort_on_error, as the sanitized tests run it).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int CrashSignal = SIGABRT;
+#else
+constexpr int CrashSignal = SIGSEGV;
+#endif
+
+struct TCrashCase {
+    const char *name;
+    bool serverGone;
+};
+
+std::ostream &operator<<(std::ostream &out, const TCrashCase &crash) {
+    return out << crash.name;
+}
+
+class ACrash : public LostDisplay, public ::testing::WithParamInterface<TCrashCase> {};
+
+// A crash (SIGSEGV, here sent to the game) is the loss of the display only once the X server
+// answers no more: with the server alive the game dies by the signal and says nothing of its
+// own; with the server gone while the game is held stopped, so that the crash comes before
+// anything else could find the loss, the one line and exit code 1. The game's server is the
+// test's proxy, whose display number no other server takes once it is gone, where a killed Xvfb
+// would leave its number to the next one to start.
+TEST_P(ACrash, IsTheLossOfTheDisplayOnlyWithoutTheServer) {
+    SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W3");
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    TDisplayProxy proxy(display);
+    ASSERT_FALSE(proxy.Display().empty()) << "no display could be made for the proxy";
+    {
+        const TNoCoreDumps noCores;
+        // The proxy passes no file descriptors, which Qt's shared-memory images would need.
+        StartGame(With(GameOn(proxy.Display()), {"QT_XCB_NO_MITSHM=1"}));
+    }
+    ASSERT_TRUE(WindowShown()) << err.Text();
+    if (GetParam().serverGone) {
+        kill(vorbik->Pid(), SIGSTOP);
+        ASSERT_TRUE(WaitFor([&] { return Stopped(vorbik->Pid()); }, StepTimeout))
+            << "the game did not stop";
+        proxy.Vanish();
+    }
+    kill(vorbik->Pid(), SIGSEGV);
+    kill(vorbik->Pid(), SIGCONT);
+    if (GetParam().serverGone) {
+        ExpectTheLossSaidOnce(*vorbik, err, proxy.Display());
+        return;
+    }
+    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
+        << "the game still runs after SIGSEGV";
+    const int status = *vorbik->Ended();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == CrashSignal)
+        << Describe(status) << " where signal " << CrashSignal << " was expected";
+    for (const std::string &line : Lines(err.Text()))
+        EXPECT_NE(line.rfind("vorbik: ", 0), 0u) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ACrash,
+                         ::testing::Values(TCrashCase{"WithTheServerAlive", false},
+                                           TCrashCase{"AfterTheServerIsGone", true}),
+                         [](const ::testing::TestParamInfo<TCrashCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace

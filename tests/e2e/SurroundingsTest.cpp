@@ -758,7 +758,9 @@ std::set<std::string> LoadedPlatforms(pid_t pid) {
     return platforms;
 }
 
-enum class TCompositor { Weston, Sway };
+// Weston on the default socket is reached through "wayland-0" in the runtime folder, with no
+// WAYLAND_DISPLAY to name it.
+enum class TCompositor { Weston, Sway, WestonOnTheDefaultSocket };
 
 struct TChoiceCase {
     const char *name;
@@ -772,9 +774,9 @@ class PlatformChoice : public Platforms, public ::testing::WithParamInterface<TC
 
 // In a Wayland session where an X server answers too, the game runs natively on Wayland where
 // the compositor draws the title bars (sway) and takes X where it does not (weston), trying no
-// other platform first, and X where Qt's Wayland platform is not installed; a QT_QPA_PLATFORM of
-// the user's decides alone. Each run gets to the event loop (exit code 0 after SIGTERM) and says
-// nothing.
+// other platform first, and X where Qt's Wayland platform is not installed; a session that only
+// XDG_SESSION_TYPE declares is a Wayland session all the same; a QT_QPA_PLATFORM of the user's
+// decides alone. Each run gets to the event loop (exit code 0 after SIGTERM) and says nothing.
 TEST_P(PlatformChoice, FollowsTheCompositorsTitleBarsUnlessTheUserChooses) {
     SCOPED_TRACE("the choice rests on Qt's frame: re-check docs/workarounds.md, entry W10");
     StartServer("1024x768x24");
@@ -794,6 +796,13 @@ TEST_P(PlatformChoice, FollowsTheCompositorsTitleBarsUnlessTheUserChooses) {
     }
     if (HasFatalFailure())
         return;
+    if (GetParam().compositor == TCompositor::WestonOnTheDefaultSocket) {
+        std::error_code failed;
+        std::filesystem::create_symlink(TWeston::Socket, runtime.Path() / "wayland-0", failed);
+        ASSERT_FALSE(failed) << "cannot put weston behind wayland-0: " << failed.message();
+        // The socket left unnamed: only XDG_SESSION_TYPE can say that the session is Wayland.
+        environment.push_back("WAYLAND_DISPLAY");
+    }
     {
         const TTerminationBlocked blocked;
         StartGame(BareEnvironment(environment));
@@ -827,6 +836,12 @@ INSTANTIATE_TEST_SUITE_P(
         TChoiceCase{"WestonDrawsNone", TCompositor::Weston, false, {}, "xcb"},
         TChoiceCase{"SwayWithoutThePlugin", TCompositor::Sway, true, {}, "xcb"},
         TChoiceCase{"TheUsersXUnderSway", TCompositor::Sway, false, {"QT_QPA_PLATFORM=xcb"}, "xcb"},
+        // Qt alone would try Wayland first in such a session.
+        TChoiceCase{"OnlyTheSessionTypeSaysWaylandUnderWeston",
+                    TCompositor::WestonOnTheDefaultSocket,
+                    false,
+                    {"XDG_SESSION_TYPE=wayland"},
+                    "xcb"},
         TChoiceCase{"TheUsersWaylandUnderWeston",
                     TCompositor::Weston,
                     false,

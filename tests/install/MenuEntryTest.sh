@@ -78,9 +78,10 @@ done
 
 # The program's folder as a packager may set it (VORBIK_INSTALL_GAMESDIR, under the prefix or
 # absolute), with the Exec line expected (plain: the program by its name alone, where the folder
-# is on every user's PATH; full: by its path). The entry's own install step writes the entry, and
-# a stand-in program sits where the folder says.
-folders=("/usr|bin|plain" "/usr|/opt/games|full" "/usr/local|bin|full" "$HOME/.local|bin|full")
+# is on every user's PATH; full: by its path, a % in it doubled). The entry's own install step
+# writes the entry, and a stand-in program sits where the folder says.
+folders=("/usr|bin|plain" "/usr|/opt/games|full" "/usr/local|bin|full" "$HOME/.local|bin|full"
+    "/opt/100%|bin|full")
 for i in "${!folders[@]}"; do
     IFS='|' read -r prefix gamesdir expected <<<"${folders[$i]}"
     export ROOT=$tmp/folder$i
@@ -101,7 +102,10 @@ for i in "${!folders[@]}"; do
     exec_value=$(sed -n 's/^Exec=//p' "$entry")
     case $expected in
     plain) [ "$exec_value" = vorbik ] || fail "$label: Exec=$exec_value, not the plain name" ;;
-    full) [ "$exec_value" = "$program" ] || fail "$label: Exec=$exec_value, not $program" ;;
+    full)
+        [ "$exec_value" = "${program//'%'/%%}" ] ||
+            fail "$label: Exec=$exec_value, not ${program//'%'/%%}"
+        ;;
     esac
 done
 
