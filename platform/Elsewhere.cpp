@@ -1,7 +1,7 @@
 // The platform wing's hooks where the game is built for a system other than Linux: no X11 or
 // Wayland of the game's own to watch, no POSIX signals, no session bus to keep from starting,
-// and the system's own fonts. They keep
-// the Linux rooms' declarations, so that the rest of the wing is the same everywhere.
+// and the system's own fonts. They keep the Linux rooms' declarations, so that the rest of the
+// wing is the same everywhere.
 #include "Bus.h"
 #include "Faces.h"
 #include "Signals.h"
