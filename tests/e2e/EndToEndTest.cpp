@@ -343,9 +343,11 @@ TEST_F(StartersSignals, OneSetToBeIgnoredStaysIgnored) {
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(WindowShown()) << err.Text();
+    // The game takes the signals once its window is shown.
+    ASSERT_TRUE(WaitFor([&] { return SignalIn(vorbik->Pid(), "SigCgt", SIGTERM); }, StepTimeout))
+        << "the game never takes SIGTERM";
     EXPECT_TRUE(SignalIn(vorbik->Pid(), "SigIgn", SIGHUP));
     EXPECT_FALSE(SignalIn(vorbik->Pid(), "SigCgt", SIGHUP));
-    EXPECT_TRUE(SignalIn(vorbik->Pid(), "SigCgt", SIGTERM));
 }
 
 } // namespace
