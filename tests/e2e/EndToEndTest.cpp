@@ -281,11 +281,18 @@ TEST_P(EndingSignal, EndsTheGameCleanlyAtAnyMomentOfStartUp) {
     if (HasFatalFailure())
         return;
     // Polls the start of a run until the game holds the signal; false if it loaded its platform
-    // first, or ended.
+    // first, or ended. Only the game's own process image counts: the test's child can hold every
+    // signal for a moment before it runs the game (seen with Debian 13's C library).
+    const std::filesystem::path program = std::filesystem::canonical(game);
     const auto heldBeforeThePlatform = [&](TChild &run) {
         bool held = false, late = false;
         WaitFor(
             [&] {
+                std::error_code unreadable;
+                const auto image = std::filesystem::read_symlink(
+                    "/proc/" + std::to_string(run.Pid()) + "/exe", unreadable);
+                if (image != program)
+                    return run.Ended().has_value();
                 held =
                     SignalIn(run.Pid(), "SigBlk", signal) || SignalIn(run.Pid(), "SigCgt", signal);
                 late = !held && PlatformLoaded(run.Pid());

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -96,6 +97,14 @@ inline std::set<pid_t> &StartedByTheTest() {
     return started;
 }
 
+// Every process the test starts has a mark of its own in its environment, which the processes it
+// starts inherit: the programs by their marks, so that a process left behind tells whose it is.
+constexpr const char *ChildMark = "VORBIK_TEST_CHILD=";
+inline std::vector<std::string> &MarkedPrograms() {
+    static std::vector<std::string> programs;
+    return programs;
+}
+
 // A process started by the test. It is ended by its process id and reaped when the object goes,
 // whatever ends the test, and dies with the test if the test itself is killed.
 class TChild {
@@ -110,6 +119,9 @@ public:
         argv.push_back(nullptr);
         for (const std::string &variable : environment)
             envp.push_back(const_cast<char *>(variable.c_str()));
+        const std::string mark = ChildMark + std::to_string(MarkedPrograms().size());
+        MarkedPrograms().push_back(arguments.at(0));
+        envp.push_back(const_cast<char *>(mark.c_str()));
         envp.push_back(nullptr);
         const pid_t parent = getpid();
         pid = fork();
@@ -176,10 +188,17 @@ inline std::string Describe(int status) {
     return "status " + std::to_string(status);
 }
 
-// The processes that came back to the test when their parent ended (the test is their
-// subreaper), with their command lines; zombies among them are reaped.
-inline std::vector<std::pair<pid_t, std::string>> Orphans() {
-    std::vector<std::pair<pid_t, std::string>> orphans;
+// A process that came back to the test when its parent ended (the test is its subreaper): its
+// command, and the program of the test's that it comes from, as its mark says (empty when it has
+// none).
+struct TOrphan {
+    pid_t pid;
+    std::string command, startedBy;
+};
+
+// The processes that came back to the test; zombies among them are reaped.
+inline std::vector<TOrphan> Orphans() {
+    std::vector<TOrphan> orphans;
     for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
         const pid_t pid = std::atoi(entry.path().filename().c_str());
         std::ifstream stat(entry.path() / "stat");
@@ -197,18 +216,35 @@ inline std::vector<std::pair<pid_t, std::string>> Orphans() {
             waitpid(pid, nullptr, WNOHANG);
             continue;
         }
+        TOrphan orphan{pid, {}, {}};
         std::ifstream cmdline(entry.path() / "cmdline");
-        std::string command{std::istreambuf_iterator<char>(cmdline), {}};
-        std::replace(command.begin(), command.end(), '\0', ' ');
-        orphans.emplace_back(pid, command);
+        std::getline(cmdline, orphan.command, '\0');
+        std::ifstream environment(entry.path() / "environ");
+        for (std::string variable; std::getline(environment, variable, '\0');)
+            if (variable.rfind(ChildMark, 0) == 0) {
+                const std::size_t index = std::stoul(variable.substr(std::strlen(ChildMark)));
+                if (index < MarkedPrograms().size())
+                    orphan.startedBy = MarkedPrograms()[index];
+            }
+        orphans.push_back(orphan);
     }
     return orphans;
 }
 
+// The processes that came back to the test from a run of the program named (by its file name).
+inline std::vector<TOrphan> OrphansOf(const std::string &program) {
+    std::vector<TOrphan> left = Orphans();
+    std::erase_if(left, [&](const TOrphan &orphan) {
+        return std::filesystem::path(orphan.startedBy).filename() !=
+               std::filesystem::path(program).filename();
+    });
+    return left;
+}
+
 // Ends the processes that came back to the test and reaps them.
 inline void EndOrphans() {
-    for (const auto &[pid, command] : Orphans())
-        kill(pid, SIGKILL);
+    for (const TOrphan &orphan : Orphans())
+        kill(orphan.pid, SIGKILL);
     WaitFor([] { return Orphans().empty(); }, StepTimeout);
 }
 
@@ -535,12 +571,13 @@ protected:
     }
 
     // Whatever the test started is ended, the game first; no process the game started may be left
-    // once it has ended.
+    // once it has ended. What the test's other programs leave (a compositor's helpers) is ended.
     void TearDown() override {
         if (vorbik)
             vorbik->Stop();
-        for (const auto &[pid, command] : Orphans())
-            ADD_FAILURE() << "process " << pid << " outlived the game that started it: " << command;
+        for (const TOrphan &orphan : OrphansOf(game))
+            ADD_FAILURE() << "process " << orphan.pid
+                          << " outlived the game that started it: " << orphan.command;
         EndOrphans();
         Disconnect();
         if (xvfb)

@@ -378,8 +378,8 @@ TEST_F(Surroundings, WithoutASessionBusStartsNone) {
     StartGame(GameEnvironment(
         {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR=" + runtime.Path().string()}));
     ASSERT_TRUE(WindowShown()) << err.Text();
-    for (const auto &[pid, command] : Orphans())
-        ADD_FAILURE() << "the game left process " << pid << " running: " << command;
+    for (const TOrphan &orphan : OrphansOf(game))
+        ADD_FAILURE() << "the game left process " << orphan.pid << " running: " << orphan.command;
     EndOrphans();
     CloseAndExpectACleanExit();
     EXPECT_EQ(err.Text(), "");

@@ -372,6 +372,10 @@ protected:
         environment.insert(environment.end(),
                            {"WAYLAND_DISPLAY=" + socket, "QT_QPA_PLATFORM=wayland"});
         environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus->Address());
+        // The test machines have no GPU: Mesa, which Qt's EGL client buffers load, renders in
+        // software at once rather than after warnings of its own about the missing device
+        // (docs/workarounds.md, entry V6).
+        environment.push_back("LIBGL_ALWAYS_SOFTWARE=1");
         if (accessible)
             environment.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
         return ::With(environment, variables);
@@ -750,6 +754,10 @@ struct TLossCase {
     const char *platform;
 };
 
+std::ostream &operator<<(std::ostream &stream, const TLossCase &row) {
+    return stream << row.name;
+}
+
 class CompositorLost : public TOnWeston, public ::testing::WithParamInterface<TLossCase> {};
 
 // A compositor that goes away under the game ends it as a lost X server does: one line naming the
@@ -759,7 +767,7 @@ class CompositorLost : public TOnWeston, public ::testing::WithParamInterface<TL
 // last once the game is idle. Before the connection the one line says the display cannot be
 // reached, after it that it was lost; either names the display.
 TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
-    SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W5");
+    SCOPED_TRACE("Qt's and Mesa's behaviour: re-check docs/workarounds.md, entries W5 and V6");
     const std::vector<std::string> platform{"QT_QPA_PLATFORM=" + std::string(GetParam().platform)};
     ASSERT_NO_FATAL_FAILURE(StartWeston());
     const auto started = Clock::now();
