@@ -260,14 +260,9 @@ bool PlatformLoaded(pid_t pid) {
     return mapped.find("libqxcb.so") != std::string::npos;
 }
 
-struct TEndingCase {
-    const char *name;
+struct TEndingCase : TNamedCase {
     int signal;
 };
-
-std::ostream &operator<<(std::ostream &out, const TEndingCase &ending) {
-    return out << ending.name;
-}
 
 class EndingSignal : public TRealProgram, public ::testing::WithParamInterface<TEndingCase> {};
 
@@ -329,9 +324,7 @@ TEST_P(EndingSignal, EndsTheGameCleanlyAtAnyMomentOfStartUp) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                          ::testing::Values(TEndingCase{"Term", SIGTERM}, TEndingCase{"Int", SIGINT},
                                            TEndingCase{"Hup", SIGHUP}),
-                         [](const ::testing::TestParamInfo<TEndingCase> &row) {
-                             return std::string(row.param.name);
-                         });
+                         TCaseName());
 
 // A signal that the game's starter set to be ignored, as nohup does with SIGHUP, stays ignored:
 // the game then outlives the terminal it was started from. The others are still taken.

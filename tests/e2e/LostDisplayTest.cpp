@@ -263,6 +263,12 @@ protected:
         return With(ChildEnvironment(gameDisplay), {"QT_LOGGING_RULES"});
     }
 
+    // Starts the game on the proxy's display. The proxy passes no file descriptors, which Qt's
+    // shared-memory images would need.
+    void StartGameThrough(const TDisplayProxy &proxy) {
+        StartGame(With(GameOn(proxy.Display()), {"QT_XCB_NO_MITSHM=1"}));
+    }
+
     // Waits for the game's end after the loss of its display and checks what it said.
     void ExpectTheLossSaidOnce(TChild &run, const TOutputFile &gameErr,
                                const std::string &gameDisplay) {
@@ -276,14 +282,9 @@ protected:
 // How the connection breaks under the game.
 enum class TBreak { ServerGoneAtTheRequest, WritesRefused };
 
-struct TBreakCase {
-    const char *name;
+struct TBreakCase : TNamedCase {
     TBreak how;
 };
-
-std::ostream &operator<<(std::ostream &out, const TBreakCase &broken) {
-    return out << broken.name;
-}
 
 class BrokenUnderAnXlibCall : public LostDisplay,
                               public ::testing::WithParamInterface<TBreakCase> {};
@@ -300,8 +301,7 @@ TEST_P(BrokenUnderAnXlibCall, OneLineAndExitCodeOne) {
         return;
     TDisplayProxy proxy(display);
     ASSERT_FALSE(proxy.Display().empty()) << "no display could be made for the proxy";
-    // The proxy passes no file descriptors, which Qt's shared-memory images would need.
-    StartGame(With(GameOn(proxy.Display()), {"QT_XCB_NO_MITSHM=1"}));
+    StartGameThrough(proxy);
     ASSERT_TRUE(WindowShown()) << err.Text();
     // Once the window is painted the game is idle, waiting for events.
     const XWindowAttributes window = server->Attributes(mainWindow);
@@ -332,9 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Breaks, BrokenUnderAnXlibCall,
                          ::testing::Values(TBreakCase{"ServerGoneAtTheRequest",
                                                       TBreak::ServerGoneAtTheRequest},
                                            TBreakCase{"WritesRefused", TBreak::WritesRefused}),
-                         [](const ::testing::TestParamInfo<TBreakCase> &param) {
-                             return std::string(param.param.name);
-                         });
+                         TCaseName());
 
 // The server killed at moments spread over start-up, from before the game connects to after its
 // window is mapped, as fractions of the time a normal start takes to map the window here. Before
@@ -406,14 +404,9 @@ constexpr int CrashSignal = SIGABRT;
 constexpr int CrashSignal = SIGSEGV;
 #endif
 
-struct TCrashCase {
-    const char *name;
+struct TCrashCase : TNamedCase {
     bool serverGone;
 };
-
-std::ostream &operator<<(std::ostream &out, const TCrashCase &crash) {
-    return out << crash.name;
-}
 
 class ACrash : public LostDisplay, public ::testing::WithParamInterface<TCrashCase> {};
 
@@ -432,8 +425,7 @@ TEST_P(ACrash, IsTheLossOfTheDisplayOnlyWithoutTheServer) {
     ASSERT_FALSE(proxy.Display().empty()) << "no display could be made for the proxy";
     {
         const TNoCoreDumps noCores;
-        // The proxy passes no file descriptors, which Qt's shared-memory images would need.
-        StartGame(With(GameOn(proxy.Display()), {"QT_XCB_NO_MITSHM=1"}));
+        StartGameThrough(proxy);
     }
     ASSERT_TRUE(WindowShown()) << err.Text();
     if (GetParam().serverGone) {
@@ -460,8 +452,6 @@ TEST_P(ACrash, IsTheLossOfTheDisplayOnlyWithoutTheServer) {
 INSTANTIATE_TEST_SUITE_P(Servers, ACrash,
                          ::testing::Values(TCrashCase{"WithTheServerAlive", false},
                                            TCrashCase{"AfterTheServerIsGone", true}),
-                         [](const ::testing::TestParamInfo<TCrashCase> &param) {
-                             return std::string(param.param.name);
-                         });
+                         TCaseName());
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -46,6 +47,23 @@ using Clock = std::chrono::steady_clock;
 // Long enough for a sanitizer build on a busy machine.
 constexpr auto StartTimeout = 60s;
 constexpr auto StepTimeout = 20s;
+
+// A row of a table of cases, named by its name in the tests' names and in their messages.
+struct TNamedCase {
+    const char *name;
+};
+
+inline std::ostream &operator<<(std::ostream &out, const TNamedCase &row) {
+    return out << row.name;
+}
+
+// Names each test of a table after its row.
+struct TCaseName {
+    template <typename TCase>
+    std::string operator()(const ::testing::TestParamInfo<TCase> &info) const {
+        return info.param.name;
+    }
+};
 
 // Polls a condition until it holds or the time is up.
 inline bool WaitFor(const std::function<bool()> &condition, Clock::duration timeout) {

@@ -14,7 +14,6 @@
 #include "RealProgram.h"
 
 #include <cmath>
-#include <concepts>
 #include <csignal>
 #include <fstream>
 #include <ostream>
@@ -34,22 +33,6 @@ std::string UnusedDisplay() {
             !std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
             return ":" + std::to_string(number);
 }
-
-// The cases of a table are named by their name member, in the tests' names and in messages.
-template <typename TCase>
-requires requires(const TCase &tableCase) {
-    { tableCase.name } -> std::convertible_to<const char *>;
-}
-std::ostream &operator<<(std::ostream &out, const TCase &tableCase) {
-    return out << tableCase.name;
-}
-
-struct TCaseName {
-    template <typename TCase>
-    std::string operator()(const ::testing::TestParamInfo<TCase> &info) const {
-        return info.param.name;
-    }
-};
 
 class Surroundings : public TRealProgram {
 protected:
@@ -94,8 +77,7 @@ TEST_F(Surroundings, QtLoggingRulesBringQtsMessagesBack) {
     EXPECT_NE(err.Text().find("qt.qpa."), std::string::npos) << err.Text();
 }
 
-struct TNoDisplayCase {
-    const char *name;
+struct TNoDisplayCase : TNamedCase {
     bool unset;
 };
 
@@ -144,8 +126,7 @@ TEST_F(Surroundings, AKilledServerEndsTheGameWithOneLine) {
     ExpectOneLineSaying(err.Text(), {"display", "\"" + display + "\"", "lost"});
 }
 
-struct TDepthCase {
-    const char *name;
+struct TDepthCase : TNamedCase {
     const char *screen;
     bool runs;
 };
@@ -183,8 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, ColourDepth,
 // ignore it, and the screen keeps ratio 1.
 constexpr bool QtTakesScreenFactorsBelowOne = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
-struct TScaleCase {
-    const char *name;
+struct TScaleCase : TNamedCase {
     std::vector<std::string> variables; // Qt's scale variables, NAME=value
     // The words of the one line where the game cannot show its window; none where it runs.
     std::vector<std::string> words;
@@ -323,8 +303,7 @@ private:
     TFolder folder{"vorbik-fonts"};
 };
 
-struct TFontsCase {
-    const char *name;
+struct TFontsCase : TNamedCase {
     std::vector<std::string> places; // folders and font files; none at all for no font
     bool saysLine;
 };
@@ -570,8 +549,7 @@ protected:
     std::optional<TSway> sway;
 };
 
-struct TPlatformCase {
-    const char *name;
+struct TPlatformCase : TNamedCase {
     // NAME=value or a bare NAME to remove; "{x}" stands for an X display that nothing serves,
     // "{here}" for the test's runtime folder.
     std::vector<std::string> changes;
@@ -663,8 +641,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"display \"{x}\"", "qt6-wayland"}}),
     TCaseName());
 
-struct TWaylandSessionCase {
-    const char *name;
+struct TWaylandSessionCase : TNamedCase {
     bool liveCompositor;
     bool withoutWaylandPlugin;
     std::vector<std::string> changes; // beside DISPLAY
@@ -762,8 +739,7 @@ std::set<std::string> LoadedPlatforms(pid_t pid) {
 // WAYLAND_DISPLAY to name it.
 enum class TCompositor { Weston, Sway, WestonOnTheDefaultSocket };
 
-struct TChoiceCase {
-    const char *name;
+struct TChoiceCase : TNamedCase {
     TCompositor compositor;
     bool withoutWaylandPlugin;
     std::vector<std::string> changes; // beside the displays

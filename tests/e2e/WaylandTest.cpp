@@ -748,15 +748,10 @@ TEST_F(TOnWeston, TheEndMessageIsAChildOfTheGamesWindow) {
         << serverLog.Text();
 }
 
-struct TLossCase {
-    const char *name;
+struct TLossCase : TNamedCase {
     // One of Qt's Wayland platforms, as QT_QPA_PLATFORM names it.
     const char *platform;
 };
-
-std::ostream &operator<<(std::ostream &stream, const TLossCase &row) {
-    return stream << row.name;
-}
 
 class CompositorLost : public TOnWeston, public ::testing::WithParamInterface<TLossCase> {};
 
@@ -822,8 +817,6 @@ TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(Platforms, CompositorLost,
                          ::testing::Values(TLossCase{"Wayland", "wayland"},
                                            TLossCase{"WaylandEgl", "wayland-egl"}),
-                         [](const ::testing::TestParamInfo<TLossCase> &row) {
-                             return std::string(row.param.name);
-                         });
+                         TCaseName());
 
 } // namespace
