@@ -3,12 +3,11 @@
 // driven by XTest and read back from the X server's screen, as a screenshot takes it (not painted
 // afresh by the test). At each ratio, after the start-up board, after the start of a game and after
 // single cells redrawn by clicks, every device pixel of the board must be what the board's bitmap
-// holds there: each cell's rectangle of device pixels, from its rounded logical edges, nothing but
-// the cell's colour and the ink of its character; teal outside the play area; the black edge as
-// wide as the rounding of its one logical pixel. The board is shown inside the device rows that Qt
-// gives its widget, whose edges are rounded from the window's logical coordinates: where the bitmap
-// is a row taller (536 rows at 1.5, where the widget's top, 57, falls on 85.5 and its bottom on
-// 621), its last row is not on the screen.
+// holds there: each cell's rectangle of device pixels, between the roundings of its edges' window
+// coordinates, nothing but the cell's colour and the ink of its character; teal outside the play
+// area; the black edge as wide on every side as one logical pixel rounds to. The board fills the
+// device rows that Qt gives its widget, from round(57 x ratio) up to round(414 x ratio), where the
+// bottom panel begins.
 #include "BoardFixture.h"
 #include "BoardInvariants.h"
 #include "Handlers.h"
@@ -70,29 +69,31 @@ bool BackgroundOrInk(std::uint32_t pixel, std::uint32_t background) {
     return true;
 }
 
-// The board's device geometry at a ratio, with the bitmap's rounding: logical coordinate v of
-// the board falls on device pixel round(v * ratio).
+// The board's device geometry at a ratio, stated in the window's coordinates as Qt rounds the
+// widgets' edges: window coordinate v falls on device pixel round(v * ratio), a column x of the
+// board is window column x, a row y window row 57 + y; positions here are counted from the
+// board's first device row and column.
 class TDeviceBoard {
 public:
     explicit TDeviceBoard(double deviceRatio) : ratio(deviceRatio) {
         for (int c = 0; c <= BoardCols; ++c)
             columns.push_back(Device(c * CellSize));
         for (int r = 0; r <= BoardRows; ++r)
-            rows.push_back(Device(r * CellSize));
-        height = std::min(rows.back(), Device(ImageTop + BoardHeight) - Device(ImageTop));
+            rows.push_back(Device(ImageTop + r * CellSize) - Device(ImageTop));
     }
     int Device(int logical) const { return static_cast<int>(std::lround(logical * ratio)); }
-    // The device pixels shown: the bitmap's, within the widget's device rows.
+    // The device pixels of the board.
     int Width() const { return columns.back(); }
-    int Height() const { return height; }
+    int Height() const { return rows.back(); }
+    // The width of the black edge on every side: one logical pixel, rounded.
+    int Edge() const { return std::max(1, Device(1)); }
     // The cell whose device rectangle holds a device pixel.
     int Column(int x) const { return Cell(columns, x); }
     int Row(int y) const { return Cell(rows, y); }
     std::pair<int, int> Columns(int column) const { return {columns[column], columns[column + 1]}; }
     std::pair<int, int> Rows(int row) const { return {rows[row], rows[row + 1]}; }
     bool OnEdge(int x, int y) const {
-        return x < Device(1) || y < Device(1) || x >= Device(BoardWidth - 1) ||
-               y >= Device(BoardHeight - 1);
+        return x < Edge() || y < Edge() || x >= Width() - Edge() || y >= Height() - Edge();
     }
 
 private:
@@ -102,7 +103,6 @@ private:
     }
     double ratio;
     std::vector<int> columns, rows;
-    int height = 0;
 };
 
 // What is wrong with a picture of the board's device pixels, against the model: the cells
@@ -165,9 +165,7 @@ std::string EdgeWidths(const std::vector<std::uint32_t> &pixels, const TDeviceBo
     std::ostringstream text;
     text << "top " << run(midX, 0, 0, 1) << ", bottom " << run(midX, board.Height() - 1, 0, -1)
          << ", left " << run(0, midY, 1, 0) << ", right " << run(board.Width() - 1, midY, -1, 0)
-         << " (the rounding gives " << board.Device(1) << ", "
-         << board.Height() - board.Device(BoardHeight - 1) << ", " << board.Device(1) << ", "
-         << board.Width() - board.Device(BoardWidth - 1) << ")";
+         << " (each should be " << board.Edge() << ")";
     return text.str();
 }
 
