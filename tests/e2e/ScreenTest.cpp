@@ -18,6 +18,8 @@
 // After GoogleTest, whose names X11's macros (None) would replace.
 #include "RealProgram.h"
 
+#include <X11/extensions/Xrandr.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -169,6 +171,79 @@ std::string EdgeWidths(const std::vector<std::uint32_t> &pixels, const TDeviceBo
     return text.str();
 }
 
+// What the screen shows of the board's frame in the window's device pixels (the window's pixels
+// row by row, its device width given), where the board meets the panels: the black edge must be
+// as wide on every side as one logical pixel rounds to, inside it teal, and the rows on either
+// side of the board the panels' own, a neutral light grey or white (not the backing store's black
+// nor a colour left from before). The board's rows are those that Qt gives its widget, from
+// round(57 x ratio) up to round(414 x ratio). Empty when all is right; else what is wrong, with
+// the four edges' widths and the colours of a wrong row beside the board.
+std::string FrameFaults(const std::vector<std::uint32_t> &window, int width, double ratio) {
+    auto device = [ratio](int logical) { return static_cast<int>(std::lround(logical * ratio)); };
+    const int top = device(ImageTop), bottom = device(ImageTop + BoardHeight);
+    const int edge = std::max(1, device(1));
+    const int height = width > 0 ? static_cast<int>(window.size()) / width : 0;
+    if (width != device(BoardWidth) || height <= bottom)
+        return "the window is " + std::to_string(width) + " x " + std::to_string(height) +
+               " device pixels, not the ratio's " + std::to_string(device(BoardWidth));
+    auto at = [&](int x, int y) {
+        return window[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    };
+    auto run = [&](int x, int y, int dx, int dy) {
+        int length = 0;
+        for (; x >= 0 && x < width && y >= top && y < bottom && at(x, y) == Black; x += dx, y += dy)
+            ++length;
+        return length;
+    };
+    std::ostringstream faults;
+    // The edge and the teal inside it, all along each side.
+    int wrong = 0;
+    std::string first;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int inward = std::min({x, width - 1 - x, y - top, bottom - 1 - y});
+            if (inward > edge)
+                continue;
+            const std::uint32_t expected = inward < edge ? Black : Teal;
+            if (at(x, y) != expected && wrong++ == 0)
+                first = " (the first at device " + std::to_string(x) + "," + std::to_string(y) +
+                        ": " + Hex(at(x, y)) + " where " + Hex(expected) + " belongs)";
+        }
+    if (wrong > 0)
+        faults << wrong << " pixels of the edge or of the teal inside it are wrong" << first
+               << "\n";
+    // The panels' rows beside the board.
+    for (const int y : {top - 1, bottom}) {
+        std::map<std::uint32_t, int> colours;
+        int foreign = 0;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = at(x, y);
+            const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF),
+                      b = int(pixel & 0xFF);
+            ++colours[pixel];
+            if (r != g || g != b || r < 100)
+                ++foreign;
+        }
+        if (foreign == 0)
+            continue;
+        faults << "device row " << y << (y < top ? ", above the board" : ", under the board")
+               << ", holds " << foreign << " pixels that no panel paints:";
+        for (const auto &[colour, count] : colours)
+            faults << " " << count << " " << Hex(colour);
+        faults << "\n";
+    }
+    if (faults.tellp() == 0)
+        return {};
+    const int midX = width / 2, midY = (top + bottom) / 2;
+    return faults.str() + "edges: top " + std::to_string(run(midX, top, 0, 1)) + ", bottom " +
+           std::to_string(run(midX, bottom - 1, 0, -1)) + ", left " +
+           std::to_string(run(0, midY, 1, 0)) + ", right " +
+           std::to_string(run(width - 1, midY, -1, 0)) + " (each should be " +
+           std::to_string(edge) + "), board rows " + std::to_string(top) + " to " +
+           std::to_string(bottom - 1);
+}
+
 // The ratio's name for the test and the files it leaves: 1.25 as 1_25.
 std::string RatioName(double ratio) {
     std::ostringstream text;
@@ -199,8 +274,9 @@ protected:
         TRealProgram::SetUp();
         if (HasFatalFailure())
             return;
-        // Room for the window at ratio 3 (1989 x 1443 device pixels).
-        StartServerWithXTest("2200x1600x24");
+        // Room for the window at ratio 3 (1989 x 1443 device pixels). Without -noreset an Xvfb
+        // drops its root window's properties, Xft.dpi among them, whenever its last client leaves.
+        StartServerWithXTest("2200x1600x24", {"-noreset"});
         if (HasFatalFailure())
             return;
         std::ostringstream factor;
@@ -296,6 +372,22 @@ protected:
         ADD_FAILURE() << report.str();
     }
 
+    // Waits until the screen shows the board's frame as it should be where the board meets the
+    // panels; on failure, what is wrong there.
+    void ExpectFrame(const std::string &step) {
+        std::string faults;
+        WaitFor(
+            [&] {
+                const auto [left, top] = server->Origin(mainWindow);
+                const int width = server->Attributes(mainWindow).width;
+                const int height = server->Attributes(mainWindow).height;
+                faults = FrameFaults(server->ScreenPixels(left, top, width, height), width, ratio);
+                return faults.empty();
+            },
+            2s);
+        EXPECT_EQ(faults, "") << "at ratio " << ratio << ", " << step;
+    }
+
     // With VORBIK_SCREENSHOTS naming a folder, the window as the screen shows it is left there
     // (a PPM for each ratio and step), to look at by eye.
     void KeepScreenshot(const std::string &step) {
@@ -380,12 +472,156 @@ TEST_P(ScreenAtRatio, EveryCellShowsItsBitmapRectangle) {
     ExpectShown("after clicks", redrawn);
 }
 
+// The board's frame where it meets the panels, at start-up and after a game's start has drawn
+// the whole board again: each edge as wide as the others, and every device row between the panels
+// the board's.
+TEST_P(ScreenAtRatio, TheFrameIsAlikeOnEverySideAndMeetsThePanels) {
+    ProgramStartLayout();
+    ExpectShown("start-up");
+    ExpectFrame("start-up");
+    BeginGame();
+    server->Focus(mainWindow);
+    server->Key(XK_b, true);
+    ExpectShown("after Alt+B");
+    ExpectFrame("after Alt+B");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ratios, ScreenAtRatio,
                          ::testing::Values(TScale{1.0}, TScale{1.25}, TScale{1.5}, TScale{1.75},
-                                           TScale{2.0}, TScale{3.0}, TScale{1.5, true}),
+                                           TScale{2.0}, TScale{3.0}, TScale{1.25, true},
+                                           TScale{1.5, true}, TScale{1.75, true}),
                          [](const ::testing::TestParamInfo<TScale> &param) {
                              return RatioName(param.param.ratio) +
                                     (param.param.fromXftDpi ? "_FromXftDpi" : "");
                          });
+
+// Two monitors side by side on one X screen, as a desktop with two of them has (RandR's
+// monitors, which Qt's X platform takes for its screens), each with a scale factor of its own
+// (QT_SCREEN_SCALE_FACTORS, in the monitors' order). The game starts on the first; the test moves
+// its window onto the second and back, as a player drags it, and reads the board's frame and every
+// cell from the screen after each move: nothing of what the other ratio painted may stay, in the
+// row under the board above all, which at 1.25 was no control's.
+struct TTwoScreens : TNamedCase {
+    double first, second;
+};
+
+class FrameAcrossScreens : public TRealProgram, public ::testing::WithParamInterface<TTwoScreens> {
+protected:
+    static constexpr int MonitorWidth = 1400, MonitorHeight = 1000;
+
+    void SetUp() override {
+        TRealProgram::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartServerWithXTest(std::to_string(2 * MonitorWidth) + "x" +
+                                 std::to_string(MonitorHeight) + "x24",
+                             {"-noreset"});
+        if (HasFatalFailure())
+            return;
+        int event = 0, error = 0;
+        ASSERT_TRUE(XRRQueryExtension(x, &event, &error)) << "Xvfb has no RandR extension";
+        SetMonitors();
+        if (HasFatalFailure())
+            return;
+        std::ostringstream factors;
+        factors << "QT_SCREEN_SCALE_FACTORS=" << GetParam().first << ";" << GetParam().second;
+        StartGame(With(ChildEnvironment(display),
+                       {factors.str(), "QT_SCALE_FACTOR", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                        "QT_ENABLE_HIGHDPI_SCALING", "QT_USE_PHYSICAL_DPI",
+                        "QT_SCALE_FACTOR_ROUNDING_POLICY"}));
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(WindowShown()) << "the game's window did not appear\n" << err.Text();
+    }
+
+    // The screen's one output goes to the left monitor, the right one has none.
+    void SetMonitors() {
+        const Window root = DefaultRootWindow(x);
+        XRRScreenResources *resources = XRRGetScreenResources(x, root);
+        ASSERT_TRUE(resources && resources->noutput >= 1) << "Xvfb's RandR has no output";
+        for (int side = 0; side < 2; ++side) {
+            XRRMonitorInfo *monitor = XRRAllocateMonitor(x, side == 0 ? 1 : 0);
+            monitor->name = XInternAtom(x, side == 0 ? "LEFT" : "RIGHT", False);
+            monitor->x = side * MonitorWidth;
+            monitor->y = 0;
+            monitor->width = MonitorWidth;
+            monitor->height = MonitorHeight;
+            monitor->mwidth = 370;
+            monitor->mheight = 265;
+            if (side == 0)
+                monitor->outputs[0] = resources->outputs[0];
+            XRRSetMonitor(x, root, monitor);
+            XRRFreeMonitors(monitor);
+        }
+        XRRFreeScreenResources(resources);
+        XSync(x, False);
+        int count = 0;
+        XRRMonitorInfo *monitors = XRRGetMonitors(x, root, True, &count);
+        XRRFreeMonitors(monitors);
+        ASSERT_EQ(count, 2) << "the two monitors were not set";
+    }
+
+    // Moves the window onto a monitor, as no window manager stands between, and waits until it
+    // has the ratio's device width there.
+    void MoveTo(int monitor, double ratio) {
+        XMoveWindow(x, mainWindow, monitor * MonitorWidth + 100, 100);
+        XSync(x, False);
+        const int width = static_cast<int>(std::lround(BoardWidth * ratio));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto [left, top] = server->Origin(mainWindow);
+                return server->Attributes(mainWindow).width == width &&
+                       left >= monitor * MonitorWidth && left < (monitor + 1) * MonitorWidth;
+            },
+            StepTimeout))
+            << "the window did not take the ratio " << ratio << " on monitor " << monitor;
+    }
+
+    // Waits until the screen shows the board of the model and its frame, every device pixel of
+    // both, at a ratio.
+    void ExpectBoard(double ratio, const std::string &step) {
+        const TDeviceBoard board(ratio);
+        std::string frame;
+        TScreenFaults faults;
+        WaitFor(
+            [&] {
+                const auto [left, top] = server->Origin(mainWindow);
+                const int width = server->Attributes(mainWindow).width;
+                const int height = server->Attributes(mainWindow).height;
+                frame = FrameFaults(server->ScreenPixels(left, top, width, height), width, ratio);
+                faults = Faults(server->ScreenPixels(left, top + board.Device(ImageTop),
+                                                     board.Width(), board.Height()),
+                                board);
+                return frame.empty() && faults.Empty();
+            },
+            StepTimeout);
+        EXPECT_EQ(frame, "") << step << ", at ratio " << ratio;
+        EXPECT_TRUE(faults.Empty()) << step << ", at ratio " << ratio << ": " << faults.cells.size()
+                                    << " cells hold pixels of another colour, " << faults.edgePixels
+                                    << " pixels of the edge are not black";
+    }
+};
+
+TEST_P(FrameAcrossScreens, NoPixelKeepsTheOtherRatiosColours) {
+    const double first = GetParam().first, second = GetParam().second;
+    ProgramStartLayout();
+    ASSERT_EQ(server->Attributes(mainWindow).width, std::lround(BoardWidth * first))
+        << "the game did not take the first monitor's ratio " << first;
+    ExpectBoard(first, "at start-up on the first monitor");
+    MoveTo(1, second);
+    if (HasFatalFailure())
+        return;
+    ExpectBoard(second, "moved onto the second monitor");
+    MoveTo(0, first);
+    if (HasFatalFailure())
+        return;
+    ExpectBoard(first, "moved back");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, FrameAcrossScreens,
+                         ::testing::Values(TTwoScreens{{"From1_5To1_25"}, 1.5, 1.25},
+                                           TTwoScreens{{"From1_25To1_75"}, 1.25, 1.75},
+                                           TTwoScreens{{"From1To1_5"}, 1, 1.5}),
+                         TCaseName());
 
 } // namespace
