@@ -213,6 +213,19 @@ std::string FrameFaults(const std::vector<std::uint32_t> &window, int width, dou
     if (wrong > 0)
         faults << wrong << " pixels of the edge or of the teal inside it are wrong" << first
                << "\n";
+    // The board's first and last rows, all black: where one is not, the colours it shows.
+    for (const int y : {top, bottom - 1}) {
+        std::map<std::uint32_t, int> colours;
+        for (int x = 0; x < width; ++x)
+            ++colours[at(x, y)];
+        if (colours.size() == 1 && colours.begin()->first == Black)
+            continue;
+        faults << "device row " << y << ", the board's " << (y == top ? "first" : "last")
+               << ", shows:";
+        for (const auto &[colour, count] : colours)
+            faults << " " << count << " " << Hex(colour);
+        faults << "\n";
+    }
     // The panels' rows beside the board.
     for (const int y : {top - 1, bottom}) {
         std::map<std::uint32_t, int> colours;
