@@ -257,6 +257,14 @@ std::string FrameFaults(const std::vector<std::uint32_t> &window, int width, dou
            std::to_string(bottom - 1);
 }
 
+// What is wrong with the board's frame as the screen shows the game's window now.
+std::string ShownFrameFaults(TXConnection &server, Window window, double ratio) {
+    const auto [left, top] = server.Origin(window);
+    const XWindowAttributes attributes = server.Attributes(window);
+    return FrameFaults(server.ScreenPixels(left, top, attributes.width, attributes.height),
+                       attributes.width, ratio);
+}
+
 // The ratio's name for the test and the files it leaves: 1.25 as 1_25.
 std::string RatioName(double ratio) {
     std::ostringstream text;
@@ -391,10 +399,7 @@ protected:
         std::string faults;
         WaitFor(
             [&] {
-                const auto [left, top] = server->Origin(mainWindow);
-                const int width = server->Attributes(mainWindow).width;
-                const int height = server->Attributes(mainWindow).height;
-                faults = FrameFaults(server->ScreenPixels(left, top, width, height), width, ratio);
+                faults = ShownFrameFaults(*server, mainWindow, ratio);
                 return faults.empty();
             },
             2s);
@@ -598,10 +603,8 @@ protected:
         TScreenFaults faults;
         WaitFor(
             [&] {
+                frame = ShownFrameFaults(*server, mainWindow, ratio);
                 const auto [left, top] = server->Origin(mainWindow);
-                const int width = server->Attributes(mainWindow).width;
-                const int height = server->Attributes(mainWindow).height;
-                frame = FrameFaults(server->ScreenPixels(left, top, width, height), width, ratio);
                 faults = Faults(server->ScreenPixels(left, top + board.Device(ImageTop),
                                                      board.Width(), board.Height()),
                                 board);
