@@ -14,7 +14,8 @@ TImage::TImage(QWidget *parent) : QWidget(parent) {
 }
 
 void TImage::CreateBitmap() {
-    picture.Create(size(), devicePixelRatioF());
+    // From the board's place in the window, where Qt rounds the widgets' edges to device pixels.
+    picture.Create(size(), devicePixelRatioF(), mapTo(window(), QPoint(0, 0)));
 }
 
 void TImage::DrawCell(std::uint8_t row, std::uint8_t column) {

@@ -12,9 +12,10 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget *parent = nullptr);
 
-    // Makes the bitmap at the widget's size and the screen's pixel ratio, white; nothing if it
-    // is made already. The window makes it once its layout has given the board its size. It
-    // keeps its logical size; on a screen of another ratio it is remade and the board redrawn.
+    // Makes the bitmap at the widget's size and the screen's pixel ratio, white, its device pixels
+    // rounded from the widget's place in the window; nothing if it is made already. The window
+    // makes it once its layout has given the board its size and place. It keeps its logical size
+    // and place; on a screen of another ratio it is remade and the board redrawn.
     void CreateBitmap();
     // The bitmap: null until CreateBitmap.
     const QImage &Canvas() const { return picture.Image(); }

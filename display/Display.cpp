@@ -36,28 +36,23 @@ constexpr std::array<char16_t, 9> CountGlyph = {u'・', u'１', u'２', u'３', 
 // Picture slots: the five states, then the nine counts of stOpened.
 static_assert(StateGlyph.size() + CountGlyph.size() == 14, "one picture of the board per slot");
 
-// The device pixel where a logical coordinate of the board falls at a ratio. Cells take both
-// their edges from here, so that at a fractional ratio they tile the bitmap without a seam or an
-// overlap, some a device pixel wider than others (21 and 22 at 1.25); at a whole ratio every cell
-// is the same square as ever.
-int DeviceEdge(int logical, qreal ratio) {
-    return qRound(logical * ratio);
+// The device pixel where a logical coordinate of the board falls at a ratio, for a board whose
+// top-left corner lies at `origin` in the window's logical coordinates. Qt rounds each widget's
+// edges in the window's coordinates (57 at 1.5 falls on 85.5 and is shown from 86), so the board
+// does too: its last device row and column are those just before the next widget's first, and
+// each cell's edges are the rounding of their window coordinates. The cells then tile the board
+// without a seam or an overlap, some a device pixel wider than others (21 and 22 at 1.25); at a
+// whole ratio every cell is the same square as ever, wherever the board lies.
+int DeviceEdge(int logical, qreal ratio, int origin) {
+    return qRound((origin + logical) * ratio) - qRound(origin * ratio);
 }
 
-// The device pixels that a logical rectangle of the board covers at a ratio.
-QRect DeviceRect(const QRect &logical, qreal ratio) {
-    const int left = DeviceEdge(logical.x(), ratio), top = DeviceEdge(logical.y(), ratio);
-    return QRect(left, top, DeviceEdge(logical.x() + logical.width(), ratio) - left,
-                 DeviceEdge(logical.y() + logical.height(), ratio) - top);
-}
-
-// The side of a cell picture: the widest span of device pixels that a cell of the grid covers at
-// a ratio, so that a picture covers every cell it is copied into.
-int PictureSide(qreal ratio) {
+// The side of a cell picture: the widest span of device pixels between two neighbouring edges,
+// so that a picture covers every cell it is copied into.
+template <std::size_t N> int WidestSpan(const std::array<int, N> &edges) {
     int side = 0;
-    for (int cell = 0; cell < std::max<int>(BoardRows, BoardCols); ++cell)
-        side = std::max(side, DeviceEdge((cell + 1) * CellSize, ratio) -
-                                  DeviceEdge(cell * CellSize, ratio));
+    for (std::size_t edge = 1; edge < N; ++edge)
+        side = std::max(side, edges[edge] - edges[edge - 1]);
     return side;
 }
 
@@ -175,9 +170,10 @@ QColor ReadableTextOn(QRgb background, QRgb text) {
     return contrast >= 4.5 ? QColor(text) : QColor(clBlack);
 }
 
-void TBoardPicture::Create(QSize size, qreal ratio) {
+void TBoardPicture::Create(QSize size, qreal ratio, QPoint origin) {
     if (!canvas.isNull())
         return;
+    boardOrigin = origin;
     Remake(size, ratio);
     canvas.fill(Qt::white);
 }
@@ -191,22 +187,29 @@ void TBoardPicture::ChangeRatio(qreal ratio) {
 
 void TBoardPicture::Remake(QSize size, qreal ratio) {
     // The device size from the same rounding as the cells' edges, so that the last column and
-    // row of cells end where the bitmap does.
+    // row of cells end where the bitmap does, and the bitmap where the next widget begins.
     logicalSize = size;
-    canvas = QImage(DeviceEdge(size.width(), ratio), DeviceEdge(size.height(), ratio),
-                    QImage::Format_RGB32);
+    canvas = QImage(DeviceEdge(size.width(), ratio, boardOrigin.x()),
+                    DeviceEdge(size.height(), ratio, boardOrigin.y()), QImage::Format_RGB32);
     canvas.setDevicePixelRatio(ratio);
     // Clamped to the bitmap, so that a cell past its end covers no pixel and one across it only
     // the pixels on it.
     for (std::size_t c = 0; c < columnEdges.size(); ++c)
-        columnEdges[c] =
-            std::min(DeviceEdge(static_cast<int>(c) * CellSize, ratio), canvas.width());
+        columnEdges[c] = std::min(
+            DeviceEdge(static_cast<int>(c) * CellSize, ratio, boardOrigin.x()), canvas.width());
     for (std::size_t r = 0; r < rowEdges.size(); ++r)
-        rowEdges[r] = std::min(DeviceEdge(static_cast<int>(r) * CellSize, ratio), canvas.height());
+        rowEdges[r] = std::min(DeviceEdge(static_cast<int>(r) * CellSize, ratio, boardOrigin.y()),
+                               canvas.height());
+    cellSide = std::max(WidestSpan(columnEdges), WidestSpan(rowEdges));
 }
 
 QRect TBoardPicture::DeviceArea(const QRect &logical) const {
-    return DeviceRect(logical, canvas.devicePixelRatio()).intersected(canvas.rect());
+    const qreal ratio = canvas.devicePixelRatio();
+    const int left = DeviceEdge(logical.x(), ratio, boardOrigin.x());
+    const int top = DeviceEdge(logical.y(), ratio, boardOrigin.y());
+    const int right = DeviceEdge(logical.x() + logical.width(), ratio, boardOrigin.x());
+    const int bottom = DeviceEdge(logical.y() + logical.height(), ratio, boardOrigin.y());
+    return QRect(left, top, right - left, bottom - top).intersected(canvas.rect());
 }
 
 void TBoardPicture::SetFont(const QFont &boardFont) {
@@ -217,14 +220,16 @@ void TBoardPicture::SetFont(const QFont &boardFont) {
 const QImage &TBoardPicture::Picture(std::size_t slot) {
     // Compared with what the pictures were made for, not with each slot: a slot not made yet
     // must not discard the others.
-    if (pictureRatio != canvas.devicePixelRatio() || pictureFormat != canvas.format()) {
+    if (pictureRatio != canvas.devicePixelRatio() || pictureFormat != canvas.format() ||
+        pictureSide != cellSide) {
         pictures.fill(QImage());
         pictureRatio = canvas.devicePixelRatio();
         pictureFormat = canvas.format();
+        pictureSide = cellSide;
     }
     QImage &picture = pictures[slot];
     if (picture.isNull()) {
-        const int side = PictureSide(pictureRatio);
+        const int side = pictureSide;
         const bool isCount = slot >= StateGlyph.size();
         const std::size_t index = isCount ? slot - StateGlyph.size() : slot;
         picture = QImage(side, side, canvas.format());
@@ -264,13 +269,15 @@ QRect TBoardPicture::PaintBoard() {
         return whole;
     {
         // One fill for the teal, then the four edges, rather than black over all of it first.
-        // Each edge is the one logical pixel rounded as the cells' edges are.
+        // Each edge is as many device pixels as one logical pixel rounds to, along the bitmap's
+        // own edge: the four come out alike at every ratio (2 at 1.5 and 1.75), where rounding
+        // each line's window coordinates would make one of two opposite lines a pixel thinner.
         canvas.fill(QColor(clTeal));
-        const qreal ratio = canvas.devicePixelRatio();
-        const int width = whole.width(), height = whole.height();
-        for (const QRect &line : {QRect(0, 0, width, 1), QRect(0, height - 1, width, 1),
-                                  QRect(0, 0, 1, height), QRect(width - 1, 0, 1, height)})
-            Fill(canvas, DeviceRect(line, ratio), clBlack);
+        const int line = std::max(1, qRound(canvas.devicePixelRatio()));
+        const int width = canvas.width(), height = canvas.height();
+        for (const QRect &edge : {QRect(0, 0, width, line), QRect(0, height - line, width, line),
+                                  QRect(0, 0, line, height), QRect(width - line, 0, line, height)})
+            Fill(canvas, edge, clBlack);
     }
     ForEachAreaCell([this](int row, int column) {
         PaintCell(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));

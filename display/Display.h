@@ -37,15 +37,17 @@ QRect LogicalCover(const QRect &device, qreal ratio);
 // device pixel ratio the bitmap has.
 class TBoardPicture {
 public:
-    // Makes the bitmap, if there is none yet, at a logical size and a device pixel ratio; white.
-    void Create(QSize size, qreal ratio);
+    // Makes the bitmap, if there is none yet, at a logical size and a device pixel ratio, for a
+    // board whose top-left corner lies at `origin` in the window's logical coordinates (its
+    // device pixels are rounded from there, as Qt rounds the widgets' edges); white.
+    void Create(QSize size, qreal ratio, QPoint origin = {});
     bool IsNull() const { return canvas.isNull(); }
     const QImage &Image() const { return canvas; }
     // Its pixels may be written; the bitmap itself is replaced only here, with the cells' edges.
     QImage &Image() { return canvas; }
 
     // The bitmap's device pixels that a logical rectangle of the board covers, by the rounding
-    // that gives the cells' edges; clamped to the bitmap.
+    // that gives the cells' edges (in the window's coordinates); clamped to the bitmap.
     QRect DeviceArea(const QRect &logical) const;
 
     // Remakes the bitmap at another device pixel ratio, with the same logical size, and paints
@@ -62,8 +64,9 @@ public:
     // and nothing painted, for a cell off the grid or an opened cell with a count above 8.
     QRect PaintCell(std::uint8_t row, std::uint8_t column);
 
-    // Paints the background (teal inside a 1-pixel black edge) and every cell of the play area,
-    // and returns the whole logical rectangle.
+    // Paints the background (teal inside a 1-pixel black edge, as many device pixels wide as one
+    // logical pixel rounds to) and every cell of the play area, and returns the whole logical
+    // rectangle.
     QRect PaintBoard();
 
 private:
@@ -74,14 +77,17 @@ private:
 
     QImage canvas;
     QSize logicalSize{0, 0};
+    QPoint boardOrigin; // the board's top-left corner in the window, logical
     // Where the cells' device pixels begin: column c covers the device columns from
     // columnEdges[c] up to columnEdges[c + 1], row r the device rows from rowEdges[r] up to
     // rowEdges[r + 1]; made with the bitmap.
     std::array<int, BoardCols + 1> columnEdges{};
     std::array<int, BoardRows + 1> rowEdges{};
+    int cellSide = 0; // the widest span of device pixels that a cell covers
     QFont font;
     // The five states, then the nine counts of stOpened (whose own state slot is never drawn).
     std::array<QImage, 14> pictures;
     qreal pictureRatio = 0;
+    int pictureSide = 0;
     QImage::Format pictureFormat = QImage::Format_Invalid;
 };

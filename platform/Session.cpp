@@ -5,6 +5,7 @@
 #include "Faces.h"
 #include "FailedStart.h"
 #include "Messages.h"
+#include "ScreenMove.h"
 #include "Signals.h"
 #include "Wayland.h"
 #include "X11.h"
@@ -96,6 +97,9 @@ void TPlatformSession::BeforeFirstWindow(const QSize &window) {
 
 void TPlatformSession::WindowShown() {
     QuitOnTermination();
+    // See docs/workarounds.md, entry W16.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        KeepFixedSizesAcrossScreens();
 }
 
 int TPlatformSession::EventLoopEnded(int code) {

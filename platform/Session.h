@@ -27,7 +27,8 @@ public:
     // are said.
     void BeforeFirstWindow(const QSize &window);
 
-    // Once the window is shown: the signals that ask a program to end quit the event loop.
+    // Once the window is shown: the signals that ask a program to end quit the event loop; on X11
+    // the window keeps its logical size when it moves to a screen of another ratio.
     void WindowShown();
 
     // After the event loop, once the window is gone: the code to return from main. On Wayland

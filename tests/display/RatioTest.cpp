@@ -1,5 +1,7 @@
-// The board picture at whole and fractional device pixel ratios: whole ratios keep their
-// pictures exactly, and at every ratio the cells tile the play area in device pixels.
+// The board picture at whole and fractional device pixel ratios, for the board at its place in the
+// window (its top at the window's logical 57): whole ratios keep their pictures exactly, and at
+// every ratio the board takes the device rows and columns that Qt gives its widget, the cells tile
+// the play area in device pixels and the four black edges are alike.
 #include "BoardFixture.h"
 #include "Display.h"
 
@@ -7,6 +9,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -54,9 +57,12 @@ void Paint(TBoardPicture &picture, TScene scene) {
     }
 }
 
+// The board's top-left corner in the window, in logical pixels.
+const QPoint BoardOrigin(0, 57);
+
 TBoardPicture MakePicture(qreal ratio) {
     TBoardPicture picture;
-    picture.Create(QSize(663, 357), ratio);
+    picture.Create(QSize(663, 357), ratio, BoardOrigin);
     picture.SetFont(MakeBoardFont());
     return picture;
 }
@@ -69,8 +75,9 @@ std::string Fingerprint(const QImage &image) {
 }
 
 // At ratios 1 and 2 every device pixel stays as the board was drawn before the cells took their
-// edges from the rounded logical boundaries: these fingerprints were taken from that drawing,
-// with IPAGothic (which the font test requires). A new font or renderer changes them all.
+// edges from the rounded logical boundaries, and before those were taken in the window's
+// coordinates: these fingerprints were taken from that drawing, with IPAGothic (which the font
+// test requires). A new font or renderer changes them all.
 TEST(WholeRatios, KeepTheirPicturesPixelForPixel) {
     const struct {
         qreal ratio;
@@ -99,16 +106,31 @@ const qreal Ratios[] = {1, 1.25, 1.5, 1.75, 2, 3};
 
 constexpr QRgb Teal = qRgb(0, 128, 128), Black = qRgb(0, 0, 0);
 
-// The device pixel where logical coordinate v falls at a ratio: round(v x ratio).
-int Device(int v, qreal ratio) {
-    return static_cast<int>(std::lround(v * ratio));
+// The device pixel where a logical coordinate of the board falls at a ratio, stated in the
+// window's coordinates as Qt rounds the widgets' edges: a column x of the board is window column
+// x, a row y window row 57 + y, and each falls on the rounding of its window coordinate times the
+// ratio, counted from the board's first device pixel.
+int Device(int window, qreal ratio) {
+    return static_cast<int>(std::lround(window * ratio));
+}
+int DeviceColumn(int x, qreal ratio) {
+    return Device(BoardOrigin.x() + x, ratio) - Device(BoardOrigin.x(), ratio);
+}
+int DeviceRow(int y, qreal ratio) {
+    return Device(BoardOrigin.y() + y, ratio) - Device(BoardOrigin.y(), ratio);
 }
 
-// The device pixels that cell (row, column) covers: from round(c x 17 x ratio) to
-// round((c + 1) x 17 x ratio), rows alike.
+// The black edge's width on each side: one logical pixel in device pixels, rounded.
+int EdgeWidth(qreal ratio) {
+    return std::max(1, static_cast<int>(std::lround(ratio)));
+}
+
+// The device pixels that cell (row, column) covers: between the device pixels of its logical
+// edges.
 QRect CellPixels(int row, int column, qreal ratio) {
-    const QPoint from(Device(column * CellSize, ratio), Device(row * CellSize, ratio));
-    const QPoint to(Device((column + 1) * CellSize, ratio), Device((row + 1) * CellSize, ratio));
+    const QPoint from(DeviceColumn(column * CellSize, ratio), DeviceRow(row * CellSize, ratio));
+    const QPoint to(DeviceColumn((column + 1) * CellSize, ratio),
+                    DeviceRow((row + 1) * CellSize, ratio));
     return QRect(from, to - QPoint(1, 1));
 }
 
@@ -170,27 +192,30 @@ std::string RatioName(const ::testing::TestParamInfo<qreal> &info) {
 
 // Every device pixel of the bitmap is the black edge, the teal frame, or one cell of the area,
 // and that cell's pixels are its colour with its character's ink: none is teal, none shows a
-// neighbour. The edge is one logical pixel rounded as the cells are; each cell's first and last
-// device column and row, where a seam or an overlap would show, are its colour alone.
+// neighbour. The edge is as wide on every side as one logical pixel rounds to; each cell's first
+// and last device column and row, where a seam or an overlap would show, are its colour alone.
 TEST_P(EveryRatio, CellsTileTheAreaInsideTheFrameAndTheEdge) {
     const qreal ratio = GetParam();
     TBoardPicture picture = MakePicture(ratio);
     Paint(picture, TScene::Mixed);
     const QImage &image = picture.Image();
-    ASSERT_EQ(image.size(), QSize(Device(663, ratio), Device(357, ratio)));
+    ASSERT_EQ(image.size(), QSize(DeviceColumn(663, ratio), DeviceRow(357, ratio)));
 
     // The cell column of each device column and the cell row of each device row, -1 outside the
     // area.
     std::vector<int> columnAt(image.width(), -1), rowAt(image.height(), -1);
-    for (int column = AreaLeft; column <= AreaRight; ++column)
-        for (int x = Device(column * CellSize, ratio); x < Device((column + 1) * CellSize, ratio);
-             ++x)
+    for (int column = AreaLeft; column <= AreaRight; ++column) {
+        const QRect cell = CellPixels(0, column, ratio);
+        for (int x = cell.left(); x <= cell.right(); ++x)
             columnAt[x] = column;
-    for (int row = AreaTop; row <= AreaBottom; ++row)
-        for (int y = Device(row * CellSize, ratio); y < Device((row + 1) * CellSize, ratio); ++y)
+    }
+    for (int row = AreaTop; row <= AreaBottom; ++row) {
+        const QRect cell = CellPixels(row, 0, ratio);
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
             rowAt[y] = row;
-    const QRect inside(QPoint(Device(1, ratio), Device(1, ratio)),
-                       QPoint(Device(662, ratio) - 1, Device(356, ratio) - 1));
+    }
+    const int edge = EdgeWidth(ratio);
+    const QRect inside = image.rect().adjusted(edge, edge, -edge, -edge);
 
     int wrong = 0;
     for (int y = 0; y < image.height() && wrong < 10; ++y)
@@ -256,7 +281,7 @@ TEST_P(EveryRatio, ACellDrawnAgainChangesNoPixelOfItsNeighbours) {
 TEST_P(EveryRatio, ACellPastTheBitmapsEndDrawsOnlyWhatLiesOnIt) {
     const qreal ratio = GetParam();
     TBoardPicture picture;
-    picture.Create(QSize(100, 60), ratio);
+    picture.Create(QSize(100, 60), ratio, BoardOrigin);
     picture.SetFont(MakeBoardFont());
     ProgramStartLayout();
     Board[3][5] = TCell{1, 0, stMineHit};
@@ -289,7 +314,7 @@ QRect QtDeviceRect(const QRect &logical, qreal ratio) {
 TEST_P(EveryRatio, AnUpdateCoversEveryDevicePixelOfItsCell) {
     const qreal ratio = GetParam();
     TBoardPicture picture = MakePicture(ratio);
-    const QPoint origin(0, Device(57, ratio));
+    const QPoint origin(Device(BoardOrigin.x(), ratio), Device(BoardOrigin.y(), ratio));
     const bool whole = ratio == std::floor(ratio);
     auto expectCovered = [&](const QRect &logical) {
         const QRect device = picture.DeviceArea(logical).translated(origin);
@@ -313,6 +338,39 @@ TEST_P(EveryRatio, AnUpdateCoversEveryDevicePixelOfItsCell) {
         for (int column = 0; column < BoardCols; ++column)
             expectCovered(QRect(column * CellSize, row * CellSize, CellSize, CellSize));
     expectCovered(QRect(0, 0, 663, 357));
+}
+
+// At every ratio from 1 to 3 in steps of 5 %, and at 4/3: the bitmap is exactly the device
+// rectangle that Qt gives the board's widget, whose edges it rounds in the window's coordinates,
+// from device row round(57 x ratio) to round(414 x ratio) and column 0 to round(663 x ratio), so
+// that no device row or column between the panels is left to no control, and none is painted
+// twice; and the four black edges are of one width.
+TEST(AnyRatio, TheBitmapIsTheBoardsDeviceRectangleInTheWindowWithEdgesAlike) {
+    std::vector<qreal> ratios = {4.0 / 3};
+    for (int percent = 100; percent <= 300; percent += 5)
+        ratios.push_back(percent / 100.0);
+    for (const qreal ratio : ratios) {
+        TBoardPicture picture = MakePicture(ratio);
+        Paint(picture, TScene::StartUp);
+        const QImage &image = picture.Image();
+        EXPECT_EQ(image.size(), QSize(Device(663, ratio), Device(414, ratio) - Device(57, ratio)))
+            << "ratio " << ratio;
+        // Each edge's width, across the middle of its side.
+        auto run = [&](QPoint from, QPoint step) {
+            int length = 0;
+            for (QPoint at = from; image.rect().contains(at) && image.pixel(at) == Black;
+                 at += step)
+                ++length;
+            return length;
+        };
+        const int midX = image.width() / 2, midY = image.height() / 2;
+        const int widths[] = {run({midX, 0}, {0, 1}), run({midX, image.height() - 1}, {0, -1}),
+                              run({0, midY}, {1, 0}), run({image.width() - 1, midY}, {-1, 0})};
+        for (const int width : widths)
+            EXPECT_EQ(width, EdgeWidth(ratio))
+                << "ratio " << ratio << ": edges top " << widths[0] << ", bottom " << widths[1]
+                << ", left " << widths[2] << ", right " << widths[3];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, EveryRatio, ::testing::ValuesIn(Ratios), RatioName);

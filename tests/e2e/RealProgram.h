@@ -523,16 +523,18 @@ private:
 
 // Starts Xvfb with one screen ("WIDTHxHEIGHTxDEPTH") on a display it picks itself and returns its
 // name (":N") once it accepts connections; an empty name if it did not start (its output is in
-// the log).
+// the log). Options given are added to Xvfb's command line.
 inline std::string StartXvfb(std::optional<TChild> &xvfb, const TOutputFile &log,
-                             const std::string &screen) {
+                             const std::string &screen,
+                             const std::vector<std::string> &options = {}) {
     // Xvfb writes the display number to the pipe once it is ready.
     int ready[2];
     if (pipe(ready) != 0)
         return {};
-    xvfb.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen",
-                                          "0", screen, "-nolisten", "tcp"},
-                 ChildEnvironment(), log.Fd(), log.Fd(), ready[1]);
+    std::vector<std::string> command = {
+        "Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp"};
+    command.insert(command.end(), options.begin(), options.end());
+    xvfb.emplace(command, ChildEnvironment(), log.Fd(), log.Fd(), ready[1]);
     close(ready[1]);
     const std::string number = ReadyLine(ready[0]);
     close(ready[0]);
@@ -607,9 +609,10 @@ protected:
             unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
-    // An Xvfb with one screen ("WIDTHxHEIGHTxDEPTH") and the test's connection to it.
-    void StartServer(const std::string &screen) {
-        display = StartXvfb(xvfb, xvfbLog, screen);
+    // An Xvfb with one screen ("WIDTHxHEIGHTxDEPTH"), and options of Xvfb's if given, and the
+    // test's connection to it.
+    void StartServer(const std::string &screen, const std::vector<std::string> &options = {}) {
+        display = StartXvfb(xvfb, xvfbLog, screen, options);
         ASSERT_FALSE(display.empty()) << "Xvfb did not start:\n" << xvfbLog.Text();
         x = XOpenDisplay(display.c_str());
         ASSERT_NE(x, nullptr) << "cannot connect to Xvfb at " << display;
@@ -617,8 +620,9 @@ protected:
     }
 
     // Starts the server as StartServer does, for a test that drives it through XTest.
-    void StartServerWithXTest(const std::string &screen) {
-        StartServer(screen);
+    void StartServerWithXTest(const std::string &screen,
+                              const std::vector<std::string> &options = {}) {
+        StartServer(screen, options);
         if (HasFatalFailure())
             return;
         int event = 0, error = 0, major = 0, minor = 0;

@@ -3,12 +3,11 @@
 // driven by XTest and read back from the X server's screen, as a screenshot takes it (not painted
 // afresh by the test). At each ratio, after the start-up board, after the start of a game and after
 // single cells redrawn by clicks, every device pixel of the board must be what the board's bitmap
-// holds there: each cell's rectangle of device pixels, from its rounded logical edges, nothing but
-// the cell's colour and the ink of its character; teal outside the play area; the black edge as
-// wide as the rounding of its one logical pixel. The board is shown inside the device rows that Qt
-// gives its widget, whose edges are rounded from the window's logical coordinates: where the bitmap
-// is a row taller (536 rows at 1.5, where the widget's top, 57, falls on 85.5 and its bottom on
-// 621), its last row is not on the screen.
+// holds there: each cell's rectangle of device pixels, between the roundings of its edges' window
+// coordinates, nothing but the cell's colour and the ink of its character; teal outside the play
+// area; the black edge as wide on every side as one logical pixel rounds to. The board fills the
+// device rows that Qt gives its widget, from round(57 x ratio) up to round(414 x ratio), where the
+// bottom panel begins.
 #include "BoardFixture.h"
 #include "BoardInvariants.h"
 #include "Handlers.h"
@@ -18,6 +17,8 @@
 
 // After GoogleTest, whose names X11's macros (None) would replace.
 #include "RealProgram.h"
+
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,29 +71,31 @@ bool BackgroundOrInk(std::uint32_t pixel, std::uint32_t background) {
     return true;
 }
 
-// The board's device geometry at a ratio, with the bitmap's rounding: logical coordinate v of
-// the board falls on device pixel round(v * ratio).
+// The board's device geometry at a ratio, stated in the window's coordinates as Qt rounds the
+// widgets' edges: window coordinate v falls on device pixel round(v * ratio), a column x of the
+// board is window column x, a row y window row 57 + y; positions here are counted from the
+// board's first device row and column.
 class TDeviceBoard {
 public:
     explicit TDeviceBoard(double deviceRatio) : ratio(deviceRatio) {
         for (int c = 0; c <= BoardCols; ++c)
             columns.push_back(Device(c * CellSize));
         for (int r = 0; r <= BoardRows; ++r)
-            rows.push_back(Device(r * CellSize));
-        height = std::min(rows.back(), Device(ImageTop + BoardHeight) - Device(ImageTop));
+            rows.push_back(Device(ImageTop + r * CellSize) - Device(ImageTop));
     }
     int Device(int logical) const { return static_cast<int>(std::lround(logical * ratio)); }
-    // The device pixels shown: the bitmap's, within the widget's device rows.
+    // The device pixels of the board.
     int Width() const { return columns.back(); }
-    int Height() const { return height; }
+    int Height() const { return rows.back(); }
+    // The width of the black edge on every side: one logical pixel, rounded.
+    int Edge() const { return std::max(1, Device(1)); }
     // The cell whose device rectangle holds a device pixel.
     int Column(int x) const { return Cell(columns, x); }
     int Row(int y) const { return Cell(rows, y); }
     std::pair<int, int> Columns(int column) const { return {columns[column], columns[column + 1]}; }
     std::pair<int, int> Rows(int row) const { return {rows[row], rows[row + 1]}; }
     bool OnEdge(int x, int y) const {
-        return x < Device(1) || y < Device(1) || x >= Device(BoardWidth - 1) ||
-               y >= Device(BoardHeight - 1);
+        return x < Edge() || y < Edge() || x >= Width() - Edge() || y >= Height() - Edge();
     }
 
 private:
@@ -102,7 +105,6 @@ private:
     }
     double ratio;
     std::vector<int> columns, rows;
-    int height = 0;
 };
 
 // What is wrong with a picture of the board's device pixels, against the model: the cells
@@ -165,10 +167,102 @@ std::string EdgeWidths(const std::vector<std::uint32_t> &pixels, const TDeviceBo
     std::ostringstream text;
     text << "top " << run(midX, 0, 0, 1) << ", bottom " << run(midX, board.Height() - 1, 0, -1)
          << ", left " << run(0, midY, 1, 0) << ", right " << run(board.Width() - 1, midY, -1, 0)
-         << " (the rounding gives " << board.Device(1) << ", "
-         << board.Height() - board.Device(BoardHeight - 1) << ", " << board.Device(1) << ", "
-         << board.Width() - board.Device(BoardWidth - 1) << ")";
+         << " (each should be " << board.Edge() << ")";
     return text.str();
+}
+
+// What the screen shows of the board's frame in the window's device pixels (the window's pixels
+// row by row, its device width given), where the board meets the panels: the black edge must be
+// as wide on every side as one logical pixel rounds to, inside it teal, and the rows on either
+// side of the board the panels' own, a neutral light grey or white (not the backing store's black
+// nor a colour left from before). The board's rows are those that Qt gives its widget, from
+// round(57 x ratio) up to round(414 x ratio). Empty when all is right; else what is wrong, with
+// the four edges' widths and the colours of a wrong row beside the board.
+std::string FrameFaults(const std::vector<std::uint32_t> &window, int width, double ratio) {
+    auto device = [ratio](int logical) { return static_cast<int>(std::lround(logical * ratio)); };
+    const int top = device(ImageTop), bottom = device(ImageTop + BoardHeight);
+    const int edge = std::max(1, device(1));
+    const int height = width > 0 ? static_cast<int>(window.size()) / width : 0;
+    if (width != device(BoardWidth) || height <= bottom)
+        return "the window is " + std::to_string(width) + " x " + std::to_string(height) +
+               " device pixels, not the ratio's " + std::to_string(device(BoardWidth));
+    auto at = [&](int x, int y) {
+        return window[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    };
+    auto run = [&](int x, int y, int dx, int dy) {
+        int length = 0;
+        for (; x >= 0 && x < width && y >= top && y < bottom && at(x, y) == Black; x += dx, y += dy)
+            ++length;
+        return length;
+    };
+    std::ostringstream faults;
+    // The edge and the teal inside it, all along each side.
+    int wrong = 0;
+    std::string first;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int inward = std::min({x, width - 1 - x, y - top, bottom - 1 - y});
+            if (inward > edge)
+                continue;
+            const std::uint32_t expected = inward < edge ? Black : Teal;
+            if (at(x, y) != expected && wrong++ == 0)
+                first = " (the first at device " + std::to_string(x) + "," + std::to_string(y) +
+                        ": " + Hex(at(x, y)) + " where " + Hex(expected) + " belongs)";
+        }
+    if (wrong > 0)
+        faults << wrong << " pixels of the edge or of the teal inside it are wrong" << first
+               << "\n";
+    // The board's first and last rows, all black: where one is not, the colours it shows.
+    for (const int y : {top, bottom - 1}) {
+        std::map<std::uint32_t, int> colours;
+        for (int x = 0; x < width; ++x)
+            ++colours[at(x, y)];
+        if (colours.size() == 1 && colours.begin()->first == Black)
+            continue;
+        faults << "device row " << y << ", the board's " << (y == top ? "first" : "last")
+               << ", shows:";
+        for (const auto &[colour, count] : colours)
+            faults << " " << count << " " << Hex(colour);
+        faults << "\n";
+    }
+    // The panels' rows beside the board.
+    for (const int y : {top - 1, bottom}) {
+        std::map<std::uint32_t, int> colours;
+        int foreign = 0;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = at(x, y);
+            const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF),
+                      b = int(pixel & 0xFF);
+            ++colours[pixel];
+            if (r != g || g != b || r < 100)
+                ++foreign;
+        }
+        if (foreign == 0)
+            continue;
+        faults << "device row " << y << (y < top ? ", above the board" : ", under the board")
+               << ", holds " << foreign << " pixels that no panel paints:";
+        for (const auto &[colour, count] : colours)
+            faults << " " << count << " " << Hex(colour);
+        faults << "\n";
+    }
+    if (faults.tellp() == 0)
+        return {};
+    const int midX = width / 2, midY = (top + bottom) / 2;
+    return faults.str() + "edges: top " + std::to_string(run(midX, top, 0, 1)) + ", bottom " +
+           std::to_string(run(midX, bottom - 1, 0, -1)) + ", left " +
+           std::to_string(run(0, midY, 1, 0)) + ", right " +
+           std::to_string(run(width - 1, midY, -1, 0)) + " (each should be " +
+           std::to_string(edge) + "), board rows " + std::to_string(top) + " to " +
+           std::to_string(bottom - 1);
+}
+
+// What is wrong with the board's frame as the screen shows the game's window now.
+std::string ShownFrameFaults(TXConnection &server, Window window, double ratio) {
+    const auto [left, top] = server.Origin(window);
+    const XWindowAttributes attributes = server.Attributes(window);
+    return FrameFaults(server.ScreenPixels(left, top, attributes.width, attributes.height),
+                       attributes.width, ratio);
 }
 
 // The ratio's name for the test and the files it leaves: 1.25 as 1_25.
@@ -201,8 +295,9 @@ protected:
         TRealProgram::SetUp();
         if (HasFatalFailure())
             return;
-        // Room for the window at ratio 3 (1989 x 1443 device pixels).
-        StartServerWithXTest("2200x1600x24");
+        // Room for the window at ratio 3 (1989 x 1443 device pixels). Without -noreset an Xvfb
+        // drops its root window's properties, Xft.dpi among them, whenever its last client leaves.
+        StartServerWithXTest("2200x1600x24", {"-noreset"});
         if (HasFatalFailure())
             return;
         std::ostringstream factor;
@@ -298,6 +393,19 @@ protected:
         ADD_FAILURE() << report.str();
     }
 
+    // Waits until the screen shows the board's frame as it should be where the board meets the
+    // panels; on failure, what is wrong there.
+    void ExpectFrame(const std::string &step) {
+        std::string faults;
+        WaitFor(
+            [&] {
+                faults = ShownFrameFaults(*server, mainWindow, ratio);
+                return faults.empty();
+            },
+            2s);
+        EXPECT_EQ(faults, "") << "at ratio " << ratio << ", " << step;
+    }
+
     // With VORBIK_SCREENSHOTS naming a folder, the window as the screen shows it is left there
     // (a PPM for each ratio and step), to look at by eye.
     void KeepScreenshot(const std::string &step) {
@@ -382,12 +490,154 @@ TEST_P(ScreenAtRatio, EveryCellShowsItsBitmapRectangle) {
     ExpectShown("after clicks", redrawn);
 }
 
+// The board's frame where it meets the panels, at start-up and after a game's start has drawn
+// the whole board again: each edge as wide as the others, and every device row between the panels
+// the board's.
+TEST_P(ScreenAtRatio, TheFrameIsAlikeOnEverySideAndMeetsThePanels) {
+    ProgramStartLayout();
+    ExpectShown("start-up");
+    ExpectFrame("start-up");
+    BeginGame();
+    server->Focus(mainWindow);
+    server->Key(XK_b, true);
+    ExpectShown("after Alt+B");
+    ExpectFrame("after Alt+B");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ratios, ScreenAtRatio,
                          ::testing::Values(TScale{1.0}, TScale{1.25}, TScale{1.5}, TScale{1.75},
-                                           TScale{2.0}, TScale{3.0}, TScale{1.5, true}),
+                                           TScale{2.0}, TScale{3.0}, TScale{1.25, true},
+                                           TScale{1.5, true}, TScale{1.75, true}),
                          [](const ::testing::TestParamInfo<TScale> &param) {
                              return RatioName(param.param.ratio) +
                                     (param.param.fromXftDpi ? "_FromXftDpi" : "");
                          });
+
+// Two monitors side by side on one X screen, as a desktop with two of them has (RandR's
+// monitors, which Qt's X platform takes for its screens), each with a scale factor of its own
+// (QT_SCREEN_SCALE_FACTORS, in the monitors' order). The game starts on the first; the test moves
+// its window onto the second and back, as a player drags it, and reads the board's frame and every
+// cell from the screen after each move: nothing of what the other ratio painted may stay, in the
+// row under the board above all, which at 1.25 was no control's.
+struct TTwoScreens : TNamedCase {
+    double first, second;
+};
+
+class FrameAcrossScreens : public TRealProgram, public ::testing::WithParamInterface<TTwoScreens> {
+protected:
+    static constexpr int MonitorWidth = 1400, MonitorHeight = 1000;
+
+    void SetUp() override {
+        TRealProgram::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartServerWithXTest(std::to_string(2 * MonitorWidth) + "x" +
+                                 std::to_string(MonitorHeight) + "x24",
+                             {"-noreset"});
+        if (HasFatalFailure())
+            return;
+        int event = 0, error = 0;
+        ASSERT_TRUE(XRRQueryExtension(x, &event, &error)) << "Xvfb has no RandR extension";
+        SetMonitors();
+        if (HasFatalFailure())
+            return;
+        std::ostringstream factors;
+        factors << "QT_SCREEN_SCALE_FACTORS=" << GetParam().first << ";" << GetParam().second;
+        StartGame(With(ChildEnvironment(display),
+                       {factors.str(), "QT_SCALE_FACTOR", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                        "QT_ENABLE_HIGHDPI_SCALING", "QT_USE_PHYSICAL_DPI",
+                        "QT_SCALE_FACTOR_ROUNDING_POLICY"}));
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(WindowShown()) << "the game's window did not appear\n" << err.Text();
+    }
+
+    // The screen's one output goes to the left monitor, the right one has none.
+    void SetMonitors() {
+        const Window root = DefaultRootWindow(x);
+        XRRScreenResources *resources = XRRGetScreenResources(x, root);
+        ASSERT_TRUE(resources && resources->noutput >= 1) << "Xvfb's RandR has no output";
+        for (int side = 0; side < 2; ++side) {
+            XRRMonitorInfo *monitor = XRRAllocateMonitor(x, side == 0 ? 1 : 0);
+            monitor->name = XInternAtom(x, side == 0 ? "LEFT" : "RIGHT", False);
+            monitor->x = side * MonitorWidth;
+            monitor->y = 0;
+            monitor->width = MonitorWidth;
+            monitor->height = MonitorHeight;
+            monitor->mwidth = 370;
+            monitor->mheight = 265;
+            if (side == 0)
+                monitor->outputs[0] = resources->outputs[0];
+            XRRSetMonitor(x, root, monitor);
+            XRRFreeMonitors(monitor);
+        }
+        XRRFreeScreenResources(resources);
+        XSync(x, False);
+        int count = 0;
+        XRRMonitorInfo *monitors = XRRGetMonitors(x, root, True, &count);
+        XRRFreeMonitors(monitors);
+        ASSERT_EQ(count, 2) << "the two monitors were not set";
+    }
+
+    // Moves the window onto a monitor, as no window manager stands between, and waits until it
+    // has the ratio's device width there.
+    void MoveTo(int monitor, double ratio) {
+        XMoveWindow(x, mainWindow, monitor * MonitorWidth + 100, 100);
+        XSync(x, False);
+        const int width = static_cast<int>(std::lround(BoardWidth * ratio));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto [left, top] = server->Origin(mainWindow);
+                return server->Attributes(mainWindow).width == width &&
+                       left >= monitor * MonitorWidth && left < (monitor + 1) * MonitorWidth;
+            },
+            StepTimeout))
+            << "the window did not take the ratio " << ratio << " on monitor " << monitor;
+    }
+
+    // Waits until the screen shows the board of the model and its frame, every device pixel of
+    // both, at a ratio.
+    void ExpectBoard(double ratio, const std::string &step) {
+        const TDeviceBoard board(ratio);
+        std::string frame;
+        TScreenFaults faults;
+        WaitFor(
+            [&] {
+                frame = ShownFrameFaults(*server, mainWindow, ratio);
+                const auto [left, top] = server->Origin(mainWindow);
+                faults = Faults(server->ScreenPixels(left, top + board.Device(ImageTop),
+                                                     board.Width(), board.Height()),
+                                board);
+                return frame.empty() && faults.Empty();
+            },
+            StepTimeout);
+        EXPECT_EQ(frame, "") << step << ", at ratio " << ratio;
+        EXPECT_TRUE(faults.Empty()) << step << ", at ratio " << ratio << ": " << faults.cells.size()
+                                    << " cells hold pixels of another colour, " << faults.edgePixels
+                                    << " pixels of the edge are not black";
+    }
+};
+
+TEST_P(FrameAcrossScreens, NoPixelKeepsTheOtherRatiosColours) {
+    const double first = GetParam().first, second = GetParam().second;
+    ProgramStartLayout();
+    ASSERT_EQ(server->Attributes(mainWindow).width, std::lround(BoardWidth * first))
+        << "the game did not take the first monitor's ratio " << first;
+    ExpectBoard(first, "at start-up on the first monitor");
+    MoveTo(1, second);
+    if (HasFatalFailure())
+        return;
+    ExpectBoard(second, "moved onto the second monitor");
+    MoveTo(0, first);
+    if (HasFatalFailure())
+        return;
+    ExpectBoard(first, "moved back");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, FrameAcrossScreens,
+                         ::testing::Values(TTwoScreens{{"From1_5To1_25"}, 1.5, 1.25},
+                                           TTwoScreens{{"From1_25To1_75"}, 1.25, 1.75},
+                                           TTwoScreens{{"From1To1_5"}, 1, 1.5}),
+                         TCaseName());
 
 } // namespace

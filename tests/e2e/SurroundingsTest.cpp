@@ -482,6 +482,63 @@ private:
     std::string socket;
 };
 
+// GNOME's compositor: mutter headless, with one virtual monitor, on a socket of its own in the
+// runtime folder given, on the test's session bus (which mutter needs). With its Xwayland, it
+// takes the first free X display, which its log names, and an authority file of its own in the
+// runtime folder; without, it serves no X client.
+class TMutter {
+public:
+    static constexpr const char *Socket = "vorbik-test-mutter";
+
+    TMutter(const std::filesystem::path &runtime, bool withXwayland) {
+        std::vector<std::string> command{"mutter",     "--wayland",
+                                         "--headless", "--virtual-monitor",
+                                         "1280x1024",  "--wayland-display=" + std::string(Socket)};
+        if (!withXwayland)
+            command.push_back("--no-x11");
+        mutter.emplace(command,
+                       With(ChildEnvironment(), {"XDG_RUNTIME_DIR=" + runtime.string(),
+                                                 "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY"}),
+                       log.Fd(), log.Fd());
+        ready =
+            WaitFor(
+                [&] {
+                    if (mutter->Ended() || !std::filesystem::exists(runtime / Socket))
+                        return false;
+                    if (!withXwayland)
+                        return true;
+                    xDisplay = XDisplayInLog();
+                    for (const auto &entry : std::filesystem::directory_iterator(runtime))
+                        if (entry.path().filename().string().rfind(".mutter-Xwaylandauth", 0) == 0)
+                            authority = entry.path().string();
+                    return !xDisplay.empty() && !authority.empty();
+                },
+                StartTimeout) &&
+            !mutter->Ended();
+    }
+    bool Ready() const { return ready; }
+    // Its Xwayland's display (":N") and authority file; empty without.
+    const std::string &XDisplay() const { return xDisplay; }
+    const std::string &XAuthority() const { return authority; }
+    std::string Log() const { return log.Text(); }
+
+private:
+    // "Using public X11 display :N, (using :M for managed services)".
+    std::string XDisplayInLog() const {
+        const std::string text = log.Text(), mark = "Using public X11 display ";
+        const std::size_t at = text.find(mark);
+        if (at == std::string::npos)
+            return {};
+        const std::size_t from = at + mark.size();
+        return text.substr(from, text.find_first_of(", \n", from) - from);
+    }
+
+    TOutputFile log;
+    std::optional<TChild> mutter;
+    std::string xDisplay, authority;
+    bool ready = false;
+};
+
 // A display name that no Wayland compositor serves in the test's runtime folder.
 constexpr const char *DeadWayland = "vorbik-nothing-here";
 
@@ -537,16 +594,36 @@ protected:
         environment.push_back("WAYLAND_DISPLAY=" + sway->Socket());
     }
 
+    // A headless mutter in the test's runtime folder, with or without its Xwayland; its socket
+    // named in WAYLAND_DISPLAY, and the X display its Xwayland serves, or none, in DISPLAY.
+    void StartMutter(std::vector<std::string> &environment, bool withXwayland) {
+        ASSERT_TRUE(OnPath("mutter")) << "No mutter found: install the Debian package mutter "
+                                         "(scripts/test installs it)";
+        ASSERT_TRUE(!withXwayland || OnPath("Xwayland"))
+            << "No Xwayland found: install the Debian package xwayland (scripts/test installs it)";
+        mutter.emplace(runtime.Path(), withXwayland);
+        ASSERT_TRUE(mutter->Ready()) << "mutter did not start:\n" << mutter->Log();
+        environment.push_back("WAYLAND_DISPLAY=" + std::string(TMutter::Socket));
+        if (withXwayland) {
+            environment.push_back("DISPLAY=" + mutter->XDisplay());
+            environment.push_back("XAUTHORITY=" + mutter->XAuthority());
+        } else {
+            environment.push_back("DISPLAY");
+        }
+    }
+
     void TearDown() override {
         Surroundings::TearDown();
         compositor.reset();
         sway.reset();
+        mutter.reset();
     }
 
     TFolder runtime{"vorbik-runtime"};
     std::optional<TGameWithoutWaylandPlugin> withoutWayland;
     std::optional<TWeston> compositor;
     std::optional<TSway> sway;
+    std::optional<TMutter> mutter;
 };
 
 struct TPlatformCase : TNamedCase {
@@ -736,8 +813,15 @@ std::set<std::string> LoadedPlatforms(pid_t pid) {
 }
 
 // Weston on the default socket is reached through "wayland-0" in the runtime folder, with no
-// WAYLAND_DISPLAY to name it.
-enum class TCompositor { Weston, Sway, WestonOnTheDefaultSocket };
+// WAYLAND_DISPLAY to name it. Mutter with its own Xwayland in place of the test's Xvfb, or alone
+// with no X server at all.
+enum class TCompositor {
+    Weston,
+    Sway,
+    WestonOnTheDefaultSocket,
+    MutterWithItsXwayland,
+    MutterAlone
+};
 
 struct TChoiceCase : TNamedCase {
     TCompositor compositor;
@@ -766,6 +850,9 @@ TEST_P(PlatformChoice, FollowsTheCompositorsTitleBarsUnlessTheUserChooses) {
         return;
     if (GetParam().compositor == TCompositor::Sway) {
         StartSway(environment);
+    } else if (GetParam().compositor == TCompositor::MutterWithItsXwayland ||
+               GetParam().compositor == TCompositor::MutterAlone) {
+        StartMutter(environment, GetParam().compositor == TCompositor::MutterWithItsXwayland);
     } else {
         StartWeston();
         environment.push_back("WAYLAND_DISPLAY=" + std::string(TWeston::Socket));
@@ -822,6 +909,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TCompositor::Weston,
                     false,
                     {"QT_QPA_PLATFORM=wayland"},
+                    "wayland"},
+        // GNOME's compositor draws no title bars of its own for Wayland clients either.
+        TChoiceCase{"MutterDrawsNoneItsXwaylandAnswers",
+                    TCompositor::MutterWithItsXwayland,
+                    false,
+                    {"XDG_SESSION_TYPE=wayland"},
+                    "xcb"},
+        TChoiceCase{"MutterWithoutXwayland",
+                    TCompositor::MutterAlone,
+                    false,
+                    {"XDG_SESSION_TYPE=wayland"},
                     "wayland"}),
     TCaseName());
 

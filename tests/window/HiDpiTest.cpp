@@ -27,30 +27,38 @@ namespace {
 
 constexpr QRgb Lime = 0x00FF00, Aqua = 0x00FFFF, Teal = 0x008080, Black = 0;
 
-// The device pixel where logical coordinate v of the board falls at a ratio.
+// The device pixel where logical coordinate v of the board falls at a ratio, from the rounding of
+// its window coordinate (the board's top is the window's 57), counted from the board's first
+// device pixel: columns and rows.
 int Device(int v, qreal ratio) {
     return static_cast<int>(std::lround(v * ratio));
+}
+int DeviceRow(int y, qreal ratio) {
+    return Device(57 + y, ratio) - Device(57, ratio);
+}
+
+// The black edge's width on each side: one logical pixel in device pixels, rounded.
+int EdgeWidth(qreal ratio) {
+    return std::max(1, Device(1, ratio));
 }
 
 // The first and the last device pixel of a cell's square in a board bitmap of the given ratio,
 // inside the black edge for the cells along it. The square runs from the rounded device
 // position of its logical edges to the next cell's.
 std::pair<QRgb, QRgb> CellCorners(const QImage &image, int row, int column, qreal ratio) {
-    const int left = Device(column * CellSize, ratio), top = Device(row * CellSize, ratio);
+    const int left = Device(column * CellSize, ratio), top = DeviceRow(row * CellSize, ratio);
     const int right = Device((column + 1) * CellSize, ratio) - 1;
-    const int bottom = Device((row + 1) * CellSize, ratio) - 1;
-    const int inset = (row == 0 || column == 0) ? Device(1, ratio) : 0;
-    const int rightOutset =
-        column == BoardCols - 1 || row == BoardRows - 1 ? image.width() - Device(662, ratio) : 0;
-    const int bottomOutset =
-        column == BoardCols - 1 || row == BoardRows - 1 ? image.height() - Device(356, ratio) : 0;
+    const int bottom = DeviceRow((row + 1) * CellSize, ratio) - 1;
+    const int edge = EdgeWidth(ratio);
+    const int inset = (row == 0 || column == 0) ? edge : 0;
+    const int outset = column == BoardCols - 1 || row == BoardRows - 1 ? edge : 0;
     return {image.pixel(left + inset, top + inset) & 0xFFFFFF,
-            image.pixel(right - rightOutset, bottom - bottomOutset) & 0xFFFFFF};
+            image.pixel(right - outset, bottom - outset) & 0xFFFFFF};
 }
 
 // Every cell of the revealed layout fills its square of 17 logical pixels.
 void ExpectRevealedCells(const QImage &image, qreal ratio) {
-    ASSERT_EQ(image.size(), QSize(Device(663, ratio), Device(357, ratio)));
+    ASSERT_EQ(image.size(), QSize(Device(663, ratio), DeviceRow(357, ratio)));
     for (int row = 0; row < BoardRows; ++row)
         for (int column = 0; column < BoardCols; ++column) {
             const QRgb expected = CellColour(row, column);
@@ -59,28 +67,32 @@ void ExpectRevealedCells(const QImage &image, qreal ratio) {
         }
 }
 
-// The black edge is one logical pixel wide, in device pixels as the cells' edges are rounded
-// (`ratio` of them at a whole ratio), then teal.
+// The black edge is one logical pixel wide on every side, in device pixels rounded (`ratio` of
+// them at a whole ratio), then teal.
 void ExpectEdge(const QImage &image, qreal ratio) {
     const int right = image.width() - 1, bottom = image.height() - 1;
-    const int near = Device(1, ratio);
-    const int farX = image.width() - Device(662, ratio);
-    const int farY = image.height() - Device(356, ratio);
-    for (int d = 0; d < near; ++d) {
+    const int edge = EdgeWidth(ratio);
+    for (int d = 0; d < edge; ++d) {
         EXPECT_EQ(image.pixel(d, d) & 0xFFFFFF, Black);
         EXPECT_EQ(image.pixel(image.width() / 2, d) & 0xFFFFFF, Black);
-    }
-    for (int d = 0; d < std::min(farX, farY); ++d)
         EXPECT_EQ(image.pixel(right - d, bottom - d) & 0xFFFFFF, Black);
-    EXPECT_EQ(image.pixel(near, near) & 0xFFFFFF, Teal);
-    EXPECT_EQ(image.pixel(right - farX, bottom - farY) & 0xFFFFFF, Teal);
+    }
+    EXPECT_EQ(image.pixel(edge, edge) & 0xFFFFFF, Teal);
+    EXPECT_EQ(image.pixel(right - edge, bottom - edge) & 0xFFFFFF, Teal);
 }
 
-// The widget shows its bitmap pixel for pixel: no resampling between bitmap and screen.
+// The widget shows its bitmap pixel for pixel: no resampling between bitmap and screen. A grab
+// paints the widget alone at its own size, its logical size times the ratio rounded (446 rows at
+// 1.25), where the bitmap takes the rows that the widget has in the window (447): the grab then
+// shows all of the bitmap but its last row or column.
 void ExpectShownAsDrawn(TImage &image) {
     const QImage shown = image.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shown.devicePixelRatio(), image.Canvas().devicePixelRatio());
-    EXPECT_TRUE(shown == image.Canvas()) << "the board is not shown as drawn";
+    const QImage &canvas = image.Canvas();
+    EXPECT_EQ(shown.devicePixelRatio(), canvas.devicePixelRatio());
+    EXPECT_LE(std::abs(shown.width() - canvas.width()), 1);
+    EXPECT_LE(std::abs(shown.height() - canvas.height()), 1);
+    const QRect common = shown.rect().intersected(canvas.rect());
+    EXPECT_TRUE(shown.copy(common) == canvas.copy(common)) << "the board is not shown as drawn";
 }
 
 // How dark a pixel is against the cell's background: 0 for the background, 1 for full ink.
@@ -256,11 +268,12 @@ TEST_F(HighDensity, CharactersAreDrawnAtTheScreensResolution) {
 // The window on a screen of ratio 1.25, where a cell of 17 logical pixels is 21.25 device pixels.
 using FractionalDensity = OnScreenOfRatio<1.25>;
 
-// The bitmap has the rounded device size of the board, its cells 21 and 22 device pixels from the
-// rounded logical boundaries, each in its colour from its first device pixel to its last, the
-// edge one device pixel wide; and the widget shows it as drawn.
+// The bitmap is the board's device rectangle in the window, rows 71 to 517 (57 and 414 at 1.25
+// are 71.25 and 517.5), its cells 21 and 22 device pixels from the rounded boundaries, each in its
+// colour from its first device pixel to its last, the edge one device pixel wide; and the widget
+// shows it as drawn.
 TEST_F(FractionalDensity, CellsTileTheBitmapWhichIsShownAsDrawn) {
-    ExpectStartUpBoard(form, 1.25, QSize(829, 446));
+    ExpectStartUpBoard(form, 1.25, QSize(829, 447));
 }
 
 // A cell opened or marked in play is drawn into all of its own device pixels and no others: a
@@ -272,13 +285,16 @@ TEST_F(FractionalDensity, ACellDrawnInPlayFillsItsPixelsAndLeavesItsNeighbours) 
     auto span = [](int cell) {
         return Device((cell + 1) * CellSize, 1.25) - Device(cell * CellSize, 1.25);
     };
+    auto rowSpan = [](int cell) {
+        return DeviceRow((cell + 1) * CellSize, 1.25) - DeviceRow(cell * CellSize, 1.25);
+    };
     // Hidden cells of 22 x 22 device pixels inside the area: mine-free ones with a count (no
     // cascade), and mines.
     std::vector<std::pair<int, int>> safe, mines;
     ForEachAreaCell([&](int row, int column) {
         const TCell &cell = Board[row][column];
-        if (cell.State != stHidden || row == AreaBottom || column == AreaRight || span(row) != 22 ||
-            span(column) != 22)
+        if (cell.State != stHidden || row == AreaBottom || column == AreaRight ||
+            rowSpan(row) != 22 || span(column) != 22)
             return;
         if (cell.Mine)
             mines.emplace_back(row, column);
@@ -295,10 +311,10 @@ TEST_F(FractionalDensity, ACellDrawnInPlayFillsItsPixelsAndLeavesItsNeighbours) 
     for (const auto &[cell, button, colour] : moves) {
         const auto [row, column] = cell;
         const QImage before = form.ImageBamen->Canvas().copy();
-        const int left = Device(column * CellSize, 1.25), top = Device(row * CellSize, 1.25);
-        const int right = left + span(column), bottom = top + span(row);
-        const QRect rightNeighbour(right, top, span(column + 1), span(row));
-        const QRect lowerNeighbour(left, bottom, span(column), span(row + 1));
+        const int left = Device(column * CellSize, 1.25), top = DeviceRow(row * CellSize, 1.25);
+        const int right = left + span(column), bottom = top + rowSpan(row);
+        const QRect rightNeighbour(right, top, span(column + 1), rowSpan(row));
+        const QRect lowerNeighbour(left, bottom, span(column), rowSpan(row + 1));
         window.Press(row, column, button);
         const QImage &after = form.ImageBamen->Canvas();
         for (const QPoint corner : {QPoint(left, top), QPoint(right - 1, top),
