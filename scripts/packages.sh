@@ -68,10 +68,10 @@ install_needed() {
     if [ "$(id -u)" -ne 0 ]; then
         if ! command -v sudo >/dev/null; then
             local what command="apt-get update"
-            what=$(printf '%s, ' "${NEEDED_WHAT[@]}")
+            what=$(printf '%s and ' "${NEEDED_WHAT[@]}")
             for i in "${!NEEDED_ARGS[@]}"; do command+=" && apt-get ${NEEDED_ARGS[$i]}"; done
             {
-                echo "Installing ${what%, } needs root, and there is no sudo here."
+                echo "Installing ${what% and } needs root, and there is no sudo here."
                 echo "Run this one command as root (in a root shell, su -), then $0 again as yourself:"
                 echo
                 echo "    $command"
