@@ -1,49 +1,101 @@
-# Installs the Debian packages named in the arguments that are not installed yet, through
-# apt-get (with sudo when not root). Sourced by the other scripts. When another package manager
-# (apt-get, dpkg, unattended-upgrades, a software centre) holds its lock, it waits for it, up to
-# PACKAGE_LOCK_SECONDS, and says so, rather than failing at once.
+# Installs the Debian packages that the other scripts need, through apt-get (with sudo when not
+# root). Sourced by the other scripts. A script names what it needs (need_packages,
+# need_build_dependencies, need_run_dependencies) and then installs it all at once
+# (install_needed), showing apt's own progress; everything installed is marked as installed
+# automatically, so that `apt-get autoremove` takes it back once nothing installed by hand needs
+# it. Without root and without sudo, it prints the one command to run as root, and fails.
+# When another package manager (apt-get, dpkg, unattended-upgrades, a software centre) holds its
+# lock, it waits for it, up to PACKAGE_LOCK_SECONDS, and says so, rather than failing at once.
 PACKAGE_LOCK_SECONDS=${PACKAGE_LOCK_SECONDS:-300}
-install_packages() {
-    local missing=()
-    local pkg
+
+# What install_needed will install: for each step, what it is (for the messages) and apt-get's
+# arguments, quoted for the shell.
+NEEDED_WHAT=()
+NEEDED_ARGS=()
+
+# Adds the packages named in the arguments that are not installed yet.
+need_packages() {
+    local missing=() pkg
     for pkg in "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
-    apt_get_as_root "${missing[*]}" install "${missing[@]}"
+    NEEDED_WHAT+=("${missing[*]}")
+    NEEDED_ARGS+=("install -y --no-install-recommends --mark-auto$(printf ' %q' "${missing[@]}")")
 }
 
-# Runs apt-get as root with the arguments after the first (which says what is installed, for the
-# message where that cannot be done), once the package lists are fresh: quietly, without
-# recommended packages, waiting for another package manager's lock.
-apt_get_as_root() {
-    local sudo=() what=$1
-    shift
-    as_root sudo "$what" || return 1
-    update_package_lists "${sudo[@]}"
+# What building the game and its tests needs is the Build-Depends of debian/control, the source
+# package's, where the packages that only the tests need carry the nocheck build profile. Adds it,
+# with the build profiles named in the arguments (nocheck: the game without its tests), unless
+# dpkg-checkbuilddeps finds it all installed already. apt-get build-dep marks what it installs as
+# installed by hand unless told otherwise.
+need_build_dependencies() {
+    local profiles
+    profiles=$(IFS=,; echo "$*")
+    if command -v dpkg-checkbuilddeps >/dev/null &&
+        dpkg-checkbuilddeps ${profiles:+-P "$profiles"} debian/control 2>/dev/null; then
+        return 0
+    fi
+    NEEDED_WHAT+=("the build dependencies of debian/control${profiles:+ (build profiles: $profiles)}")
+    NEEDED_ARGS+=("build-dep -y --no-install-recommends -o APT::Get::Build-Dep-Automatic=true${profiles:+ -P $profiles} $(printf '%q' "$PWD/")")
+}
+
+# The packages that the game needs at run time besides its libraries, as the package names
+# them in debian/control (its Depends and Recommends, less the ones that dpkg fills in).
+run_dependencies() {
+    awk '/^Package:/ { binary = 1 }
+        binary && /^[A-Za-z-]+:/ { field = $1 }
+        binary && (field == "Depends:" || field == "Recommends:") {
+            sub(/^[A-Za-z-]+:/, ""); gsub(/\([^)]*\)|\|/, ""); gsub(/,/, " ")
+            for (i = 1; i <= NF; i++) if ($i !~ /^\$\{/) print $i
+        }' debian/control
+}
+
+# Adds the game's run-time packages (run_dependencies) and those named in the arguments.
+need_run_dependencies() {
+    local packages
+    mapfile -t packages < <(run_dependencies)
+    need_packages "${packages[@]}" "$@"
+}
+
+# Installs what the need_ functions added, as root (through sudo when not root), once the package
+# lists are fresh, waiting for another package manager's lock; apt-get shows what it downloads
+# and installs. Without root and sudo, prints the one command that installs it all as root.
+install_needed() {
+    [ ${#NEEDED_ARGS[@]} -eq 0 ] && return 0
+    local sudo=() i
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            local what command="apt-get update"
+            what=$(printf '%s and ' "${NEEDED_WHAT[@]}")
+            for i in "${!NEEDED_ARGS[@]}"; do command+=" && apt-get ${NEEDED_ARGS[$i]}"; done
+            {
+                echo "Installing ${what% and } needs root, and there is no sudo here."
+                echo "Run this one command as root (in a root shell, su -), then $0 again as yourself:"
+                echo
+                echo "    $command"
+                echo
+            } >&2
+            return 1
+        fi
+        sudo=(sudo)
+    fi
+    echo "Updating the package lists (apt-get update)"
+    update_package_lists "${sudo[@]}" || return 1
     # apt-get waits for dpkg's lock itself, quietly.
     local holder
     if holder=$(lock_holder /var/lib/dpkg/lock-frontend); then
         echo "Waiting up to ${PACKAGE_LOCK_SECONDS} s for another package manager ($holder) to finish..."
     fi
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -qq -o "DPkg::Lock::Timeout=$PACKAGE_LOCK_SECONDS" \
-        "$1" -y --no-install-recommends "${@:2}" >/dev/null
-}
-
-# Sets the array named in the first argument to the command prefix that runs apt-get as root:
-# nothing for root, sudo for anyone else; fails, saying what could not be installed (the second
-# argument), where there is no sudo (as on a minimal Debian).
-as_root() {
-    local -n prefix=$1
-    prefix=()
-    [ "$(id -u)" -eq 0 ] && return 0
-    if ! command -v sudo >/dev/null; then
-        echo "Installing $2 needs root, and there is no sudo: run this again as root (su -), or install that as root first" >&2
-        return 1
-    fi
-    prefix=(sudo)
+    local progress=()
+    [ -t 1 ] && progress=(-o Dpkg::Progress-Fancy=1)
+    for i in "${!NEEDED_ARGS[@]}"; do
+        echo "Installing ${NEEDED_WHAT[$i]}, marked as installed automatically (apt-get autoremove takes it back)"
+        eval "DEBIAN_FRONTEND=noninteractive \"\${sudo[@]}\" apt-get -o DPkg::Lock::Timeout=$PACKAGE_LOCK_SECONDS \
+            \"\${progress[@]}\" ${NEEDED_ARGS[$i]}" || return 1
+    done
+    NEEDED_WHAT=() NEEDED_ARGS=()
 }
 
 # The process holding the lock that apt and dpkg take on the file named (a POSIX write lock, which
@@ -77,41 +129,14 @@ update_package_lists() {
     [ -z "$errors" ] || echo "$errors" >&2
 }
 
-# What building the game and its tests needs is the Build-Depends of debian/control, the source
-# package's, where the packages that only the tests need carry the nocheck build profile.
-# install_build_dependencies installs it through apt-get build-dep, with the profiles named in
-# its arguments (nocheck: the game without its tests); nothing when dpkg-checkbuilddeps finds it
-# all installed already.
-install_build_dependencies() {
-    local profiles
-    profiles=$(IFS=,; echo "$*")
-    if command -v dpkg-checkbuilddeps >/dev/null &&
-        dpkg-checkbuilddeps ${profiles:+-P "$profiles"} debian/control 2>/dev/null; then
-        return 0
-    fi
-    echo "Installing the build dependencies of debian/control${profiles:+ (build profiles: $profiles)}"
-    apt_get_as_root "the build dependencies of debian/control" build-dep ${profiles:+-P "$profiles"} ./
-}
+# At once: the packages named, the build dependencies with the profiles named, the run-time
+# packages and those named.
+install_packages() { need_packages "$@" && install_needed; }
+install_build_dependencies() { need_build_dependencies "$@" && install_needed; }
+install_run_dependencies() { need_run_dependencies "$@" && install_needed; }
 
-# The packages that the game needs at run time besides its libraries, as the package names
-# them in debian/control (its Depends and Recommends, less the ones that dpkg fills in).
-run_dependencies() {
-    awk '/^Package:/ { binary = 1 }
-        binary && /^[A-Za-z-]+:/ { field = $1 }
-        binary && (field == "Depends:" || field == "Recommends:") {
-            sub(/^[A-Za-z-]+:/, ""); gsub(/\([^)]*\)|\|/, ""); gsub(/,/, " ")
-            for (i = 1; i <= NF; i++) if ($i !~ /^\$\{/) print $i
-        }' debian/control
-}
-
-# Installs the game's run-time packages (run_dependencies) and those named in the arguments.
-install_run_dependencies() {
-    local packages
-    mapfile -t packages < <(run_dependencies)
-    install_packages "${packages[@]}" "$@"
-}
-
-# What checking the package needs besides the build.
-CHECK_PACKAGES=(lintian)
+# What checking the package needs besides the build: lintian, and autopkgtest to run the
+# installed package's tests (debian/tests) as Debian's CI does.
+CHECK_PACKAGES=(lintian autopkgtest)
 # What the benchmarks need besides the build.
 BENCH_PACKAGES=(libbenchmark-dev valgrind xvfb time)

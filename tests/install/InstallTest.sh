@@ -62,9 +62,10 @@ sed -n '/<release /,/<\/release>/p' "$metainfo" 2>/dev/null | grep -q '<descript
     fail "the metainfo's release has no notes"
 grep -qE '<summary>(A|An|The) ' "$metainfo" 2>/dev/null && fail "the metainfo's summary starts with an article"
 grep -q '<description>' "$metainfo" 2>/dev/null || fail "the metainfo has no description"
-# The board takes the mouse alone: a pointer is required, the keyboard not claimed.
-grep -A1 '<requires>' "$metainfo" 2>/dev/null | grep -qF '<control>pointing</control>' ||
-    fail "the metainfo does not require a pointer"
+# The board takes the mouse alone: a pointer is recommended, the keyboard not claimed.
+grep -A1 '<recommends>' "$metainfo" 2>/dev/null | grep -qF '<control>pointing</control>' ||
+    fail "the metainfo does not ask for a pointer"
+grep -qF '<requires>' "$metainfo" 2>/dev/null && fail "the metainfo requires something (appstreamcli: relation-control-in-requires)"
 grep -qF '<control>keyboard</control>' "$metainfo" 2>/dev/null && fail "the metainfo claims the keyboard"
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
@@ -80,9 +81,9 @@ for page in man/man6/vorbik.6.gz man/ja/man6/vorbik.6.gz; do
         fail "no compressed manual page $page"
         continue
     fi
-    # Left-adjusted: groff 1.23 and later warn that it cannot spread a line of Japanese, which
-    # has no spaces to widen (docs/workarounds.md, entry V4).
-    warnings=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -ww -dAD=l -z 2>&1)
+    # The Japanese page is left-adjusted itself: groff 1.23 and later warn that they cannot
+    # spread a line of Japanese, which has no spaces to widen (docs/workarounds.md, entry V4).
+    warnings=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$warnings" ] || fail "$page: groff says (re-check docs/workarounds.md, entry V4): $warnings"
     # Set on lines long enough that no word is broken (Japanese breaks between any two characters).
     text=$(zcat "$share/$page" | preconv | groff -man -Tutf8 -rLL=1000n -P-cbou 2>/dev/null)
@@ -91,6 +92,18 @@ for page in man/man6/vorbik.6.gz man/ja/man6/vorbik.6.gz; do
         grep -qF -- "$words" <<<"$text" || fail "$page does not mention $words"
     done
 done
+# The pages as a user's man shows them: man-db's own lookup and pipeline (its preprocessors, its
+# groff options, its warnings) in a UTF-8 locale, in the English and the Japanese page, at a
+# narrow, the usual and a wide terminal; nothing may come on standard error.
+for width in 60 80 120; do
+    for language in en ja; do
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=$width MANPAGER=cat man -M "$share/man" -L "$language" 6 vorbik \
+            2>&1 >/dev/null) || fail "man -L $language 6 vorbik failed: $warnings"
+        [ -z "$warnings" ] || fail "man -L $language 6 vorbik at $width columns says: $warnings"
+    done
+done
+[ "$(LC_ALL=C.UTF-8 MANPAGER=cat man -M "$share/man" -L ja 6 vorbik 2>/dev/null | grep -c ゲーム開始)" -gt 0 ] ||
+    fail "man -L ja 6 vorbik does not show the Japanese page"
 # Japanese sets no space after its full stop and comma, not even at the end of a source line.
 ja_text=$(zcat "$share/man/ja/man6/vorbik.6.gz" 2>/dev/null | preconv | groff -man -Tutf8 -rLL=1000n \
     -P-cbou 2>/dev/null)
@@ -102,16 +115,19 @@ spaced=$(grep -F -e "。 " -e "、 " <<<"$ja_text" || true)
 if [ "$doc_files" = ON ]; then
     changelog=$share/doc/vorbik/changelog.gz copyright=$share/doc/vorbik/copyright
 else
-    changelog=$source/debian/changelog copyright=$source/debian/copyright
+    changelog=$source/CHANGELOG.md copyright=$source/debian/copyright
     [ ! -e "$share/doc" ] || fail "share/doc is installed, though the packaging installs its own"
 fi
-zcat -f "$changelog" 2>/dev/null | head -1 | grep -q '^vorbik (' || fail "no changelog $changelog"
+zcat -f "$changelog" 2>/dev/null | grep -m1 '^## ' | grep -qE '^## [0-9.]+ \([0-9]{4}-[0-9]{2}-[0-9]{2}\)$' ||
+    fail "no changelog $changelog"
 grep -qxF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
     "$copyright" 2>/dev/null || fail "the copyright file is not in the machine-readable format"
 for field in "Files: *" "License: Expat" "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")"; do
     grep -qxF "$field" "$copyright" 2>/dev/null || fail "the copyright file lacks $field"
 done
-licence=$(sed -n '/^License: Expat$/,$p' "$copyright" 2>/dev/null | tail -n +2 | sed 's/^ //; s/^\.$//')
+# The licence's text is the stanza of its own, the last "License: Expat" (the Files stanzas name it).
+licence=$(awk '/^License: Expat$/ { text = ""; on = 1; next } on { text = text $0 "\n" } END { printf "%s", text }' \
+    "$copyright" 2>/dev/null | sed 's/^ //; s/^\.$//')
 [ "$licence" = "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ] ||
     fail "the copyright file's licence is not the text of LICENSE"
 
