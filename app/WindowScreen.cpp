@@ -50,6 +50,7 @@ void SwitchPhase(TPhase phase) {
                 form.setFocus(Qt::OtherFocusReason);
     for (TControl control : SwitchedControls)
         form.Control(control)->setEnabled(Enables(phase, control));
+    form.ShowPhase(phase);
 }
 
 } // namespace
