@@ -1,0 +1,221 @@
+// The built game heard through Debian's screen reader, Orca, as a blind player hears it: the
+// game on an Xvfb of the test's own with a window manager (openbox, which gives the focus back
+// to the window when the end box closes), Orca on the test's session bus and its accessibility
+// bus, driven by XTest keys. Orca runs with its speech server off and writes every utterance to
+// its debug log as a "SPEECH OUTPUT" line, which the test reads after each key.
+#include <gtest/gtest.h>
+
+// After GoogleTest, whose names X11's macros (None) would replace.
+#include "RealProgram.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace {
+
+// What Orca said, in order, from its debug log: each "SPEECH OUTPUT: '…'" entry, which may run
+// over several lines.
+std::vector<std::string> Utterances(const std::string &log) {
+    static const std::string opening = "SPEECH OUTPUT: '";
+    std::vector<std::string> said;
+    for (std::size_t at = log.find(opening); at != std::string::npos; at = log.find(opening, at)) {
+        at += opening.size();
+        // The text ends at the quote before the voice's settings, "'{" or "' {".
+        std::size_t end = at;
+        while ((end = log.find('\'', end)) != std::string::npos && log.compare(end, 2, "'{") != 0 &&
+               log.compare(end, 3, "' {") != 0)
+            ++end;
+        if (end == std::string::npos)
+            break;
+        said.push_back(log.substr(at, end - at));
+        at = end;
+    }
+    return said;
+}
+
+// How many accessible-name changes of objects whose name starts as given Orca received.
+std::size_t NameChanges(const std::string &log, const std::string &name) {
+    const std::string event =
+        "EVENT MANAGER: object:property-change:accessible-name for [label | " + name;
+    std::size_t count = 0;
+    for (std::size_t at = log.find(event); at != std::string::npos; at = log.find(event, at + 1))
+        ++count;
+    return count;
+}
+
+// Orca runs one instance for each user and refuses to start beside another; the processes of
+// this user that call themselves orca.
+bool AnotherOrcaRuns() {
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        struct stat info {};
+        if (std::getline(comm, name) && name == "orca" && stat(entry.path().c_str(), &info) == 0 &&
+            info.st_uid == getuid())
+            return true;
+    }
+    return false;
+}
+
+std::string Joined(const std::vector<std::string> &said) {
+    std::string text;
+    for (const std::string &utterance : said)
+        text += "  '" + utterance + "'\n";
+    return text;
+}
+
+class ScreenReader : public TRealProgram {
+protected:
+    void SetUp() override {
+        TRealProgram::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char *program : {"orca", "openbox"})
+            ASSERT_TRUE(OnPath(program))
+                << "No " << program
+                << " found: install the Debian packages orca, openbox and at-spi2-core "
+                   "(scripts/test installs them)";
+        ASSERT_FALSE(home.empty()) << "cannot make a home folder for Orca";
+        StartServerWithXTest("1280x1024x24");
+        if (HasFatalFailure())
+            return;
+        windowManager.emplace(std::vector<std::string>{"openbox"}, ReaderEnvironment(),
+                              managerLog.Fd(), managerLog.Fd());
+
+        // Another test run's Orca (of this user) is waited for.
+        ASSERT_TRUE(WaitFor([] { return !AnotherOrcaRuns(); }, 5 * StartTimeout))
+            << "another Orca of this user still runs";
+        orca.emplace(std::vector<std::string>{"orca", "--user-prefs", home + "/orca",
+                                              "--debug-file=" + home + "/orca.log", "--disable",
+                                              "speech"},
+                     ReaderEnvironment(), orcaOutput.Fd(), orcaOutput.Fd());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return Log().find("ORCA: Starting registry") != std::string::npos || orca->Ended();
+            },
+            StartTimeout))
+            << "Orca did not start:\n"
+            << orcaOutput.Text();
+        ASSERT_FALSE(orca->Ended()) << "Orca ended:\n" << orcaOutput.Text();
+    }
+
+    void TearDown() override {
+        if (vorbik)
+            vorbik->Stop();
+        if (orca)
+            orca->Stop();
+        if (windowManager)
+            windowManager->Stop();
+        TRealProgram::TearDown();
+        if (!home.empty())
+            std::filesystem::remove_all(home);
+    }
+
+    // The test's display, and a home of the test's own, where Orca keeps its settings.
+    std::vector<std::string> ReaderEnvironment() const {
+        return With(ChildEnvironment(display),
+                    {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                     "XDG_DATA_HOME=" + home + "/data", "XDG_CACHE_HOME=" + home + "/cache"});
+    }
+
+    std::string Log() const {
+        std::ifstream in(home + "/orca.log", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // Waits until Orca has said every one of the texts, in this order, since the given number of
+    // utterances; each text is found within one utterance. Returns what it said meanwhile.
+    std::vector<std::string> Hear(std::size_t since, const std::vector<std::string> &texts) {
+        std::vector<std::string> said;
+        const bool heard = WaitFor(
+            [&] {
+                said = Utterances(Log());
+                said.erase(said.begin(), said.begin() + static_cast<std::ptrdiff_t>(
+                                                            std::min(since, said.size())));
+                std::size_t next = 0;
+                for (const std::string &utterance : said)
+                    if (next < texts.size() && utterance.find(texts[next]) != std::string::npos)
+                        ++next;
+                return next == texts.size();
+            },
+            StepTimeout);
+        if (!heard) {
+            std::string wanted;
+            for (const std::string &text : texts)
+                wanted += " '" + text + "'";
+            ADD_FAILURE() << "Orca did not say" << wanted << "; it said:\n" << Joined(said);
+        }
+        return said;
+    }
+
+    std::size_t SaidSoFar() { return Utterances(Log()).size(); }
+
+    std::string home = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vorbik-reader-XXXXXX").string();
+        return mkdtemp(pattern.data()) ? pattern : std::string();
+    }();
+    TOutputFile managerLog, orcaOutput;
+    std::optional<TChild> windowManager, orca;
+};
+
+// One key of the walk through the window, and what Orca must say after it, in order.
+struct TStep {
+    const char *what;
+    KeySym key;
+    bool alt;
+    std::vector<std::string> heard;
+};
+
+TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
+    StartGame(With(ChildEnvironment(display), {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"}));
+    ASSERT_TRUE(WindowShown()) << "the game's window did not appear:\n" << err.Text();
+    // The window by its name and role, then the control that has the focus.
+    Hear(0, {"パズルゲーム　ゾボ：準備中 frame", "終了 push button"});
+    if (HasFailure())
+        return;
+
+    const TStep steps[] = {
+        {"Tab into the size choice", XK_Tab, false, {"サイズ", "大", "selected radio button"}},
+        {"Tab", XK_Tab, false, {"ゾボセット push button"}},
+        {"Tab", XK_Tab, false, {"ゲーム開始 push button"}},
+        {"Tab", XK_Tab, false, {"ゲーム終了 push button"}},
+        {"Tab round to the first control", XK_Tab, false, {"終了 push button"}},
+        {"Tab", XK_Tab, false, {"大", "selected radio button"}},
+        {"Left", XK_Left, false, {"中", "selected radio button"}},
+        {"Right", XK_Right, false, {"大", "selected radio button"}},
+        // The size choice is disabled: the focus rests on the window, heard with the phase.
+        {"Alt+B", XK_b, true, {"パズルゲーム　ゾボ：ゲーム中"}},
+        {"Tab", XK_Tab, false, {"終了 push button"}},
+        {"Alt+E", XK_e, true, {"alert ゾボ", "残念でした", "OK push button"}},
+        // The box closes: the window comes back in its setup phase, the focus on 終了.
+        {"Return", XK_Return, false, {"パズルゲーム　ゾボ：準備中", "終了 push button"}},
+        // The focused control stays enabled: the change of the window's name is heard.
+        {"Alt+B from 終了", XK_b, true, {"パズルゲーム　ゾボ：ゲーム中"}},
+    };
+    for (const TStep &step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::size_t since = SaidSoFar();
+        const std::size_t countersBefore = NameChanges(Log(), "ゾボがない区画の残り数");
+        server->Key(step.key, step.alt);
+        const std::vector<std::string> said = Hear(since, step.heard);
+        if (HasFailure())
+            return;
+        for (const std::string &utterance : said)
+            EXPECT_EQ(utterance.find("not selected"), std::string::npos) << Joined(said);
+        if (step.key == XK_b && countersBefore == 0) {
+            // The start's cascade shows the counters once per cell; the screen reader is told
+            // of the mine-free counter's change once.
+            EXPECT_TRUE(WaitFor([&] { return NameChanges(Log(), "ゾボがない区画の残り数：") > 0; },
+                                StepTimeout));
+            EXPECT_EQ(NameChanges(Log(), "ゾボがない区画の残り数："), 1u);
+        }
+    }
+
+    server->Key(XK_x, true);
+    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
+        << "Alt+X did not end the game";
+    ExpectExitCode(*vorbik->Ended(), 0);
+}
+
+} // namespace
