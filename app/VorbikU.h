@@ -29,8 +29,10 @@ public:
     // names once the handler that shows them has returned (see PublishCounterNames).
     void SetCounters(const QString &minesLeft, const QString &safeLeft, const QString &marksLeft);
 
-    // Gives the window's accessible name the phase, as a screen reader says a change of the
-    // active window's name: "パズルゲーム　ゾボ：ゲーム中" in play, "…：準備中" in setup.
+    // Gives the window's accessible name the phase: "パズルゲーム　ゾボ：ゲーム中" in play,
+    // "パズルゲーム　ゾボ：準備中" in setup. A screen reader says it when the window takes the
+    // focus or is activated; Orca 43 does not say the change itself, as Qt 6.4 sends the change
+    // of a name without the new name.
     void ShowPhase(TPhase phase);
 
     // The control that takes the input of one row of the phase table.

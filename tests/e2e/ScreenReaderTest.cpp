@@ -10,6 +10,11 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <termios.h>
+
+#include <atomic>
+#include <iostream>
+#include <mutex>
 
 namespace {
 
@@ -42,6 +47,66 @@ std::size_t NameChanges(const std::string &log, const std::string &name) {
         ++count;
     return count;
 }
+
+// A terminal of the test's own that a program writes its log to, read by a thread of the test's
+// as it comes: Python writes a file that is a terminal line by line, any other in blocks of
+// 8 KB, which would hold Orca's last utterances back for as long as it has nothing more to say.
+class TTerminalLog {
+public:
+    TTerminalLog() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return;
+        path = ptsname(master);
+        // Kept open by the test, so that the terminal stays up when the writer closes it; raw,
+        // so that the text comes as written.
+        far = open(path.c_str(), O_RDWR | O_NOCTTY);
+        termios settings{};
+        if (far < 0 || tcgetattr(far, &settings) != 0)
+            return;
+        cfmakeraw(&settings);
+        tcsetattr(far, TCSANOW, &settings);
+        reader = std::thread([this] {
+            char buffer[4096];
+            while (!stop) {
+                pollfd wait{master, POLLIN, 0};
+                if (poll(&wait, 1, 50) > 0 && (wait.revents & POLLIN)) {
+                    const ssize_t got = read(master, buffer, sizeof buffer);
+                    if (got > 0) {
+                        const std::lock_guard<std::mutex> hold(lock);
+                        text.append(buffer, static_cast<std::size_t>(got));
+                    }
+                }
+            }
+        });
+    }
+    ~TTerminalLog() {
+        stop = true;
+        if (reader.joinable())
+            reader.join();
+        if (far >= 0)
+            close(far);
+        if (master >= 0)
+            close(master);
+    }
+    TTerminalLog(const TTerminalLog &) = delete;
+    TTerminalLog &operator=(const TTerminalLog &) = delete;
+
+    // The terminal's name for the writer, empty where none could be made.
+    const std::string &Path() const { return path; }
+    std::string Text() const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return text;
+    }
+
+private:
+    int master = -1, far = -1;
+    std::string path;
+    std::atomic<bool> stop{false};
+    mutable std::mutex lock;
+    std::string text;
+    std::thread reader;
+};
 
 // Orca runs one instance for each user and refuses to start beside another; the processes of
 // this user that call themselves orca.
@@ -76,6 +141,7 @@ protected:
                 << " found: install the Debian packages orca, openbox and at-spi2-core "
                    "(scripts/test installs them)";
         ASSERT_FALSE(home.empty()) << "cannot make a home folder for Orca";
+        ASSERT_FALSE(log.Path().empty()) << "cannot make a terminal for Orca's log";
         StartServerWithXTest("1280x1024x24");
         if (HasFatalFailure())
             return;
@@ -86,8 +152,7 @@ protected:
         ASSERT_TRUE(WaitFor([] { return !AnotherOrcaRuns(); }, 5 * StartTimeout))
             << "another Orca of this user still runs";
         orca.emplace(std::vector<std::string>{"orca", "--user-prefs", home + "/orca",
-                                              "--debug-file=" + home + "/orca.log", "--disable",
-                                              "speech"},
+                                              "--debug-file=" + log.Path(), "--disable", "speech"},
                      ReaderEnvironment(), orcaOutput.Fd(), orcaOutput.Fd());
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -107,8 +172,13 @@ protected:
         if (windowManager)
             windowManager->Stop();
         TRealProgram::TearDown();
-        if (!home.empty())
+        if (HasFailure()) {
+            // Orca's whole log is kept for a failed test, to be read.
+            std::ofstream(home + "/orca.log", std::ios::binary) << log.Text();
+            std::cerr << "Orca's debug log: " << home << "/orca.log\n";
+        } else if (!home.empty()) {
             std::filesystem::remove_all(home);
+        }
     }
 
     // The test's display, and a home of the test's own, where Orca keeps its settings.
@@ -118,16 +188,14 @@ protected:
                      "XDG_DATA_HOME=" + home + "/data", "XDG_CACHE_HOME=" + home + "/cache"});
     }
 
-    std::string Log() const {
-        std::ifstream in(home + "/orca.log", std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string Log() const { return log.Text(); }
 
     // Waits until Orca has said every one of the texts, in this order, since the given number of
     // utterances; each text is found within one utterance. Returns what it said meanwhile.
-    std::vector<std::string> Hear(std::size_t since, const std::vector<std::string> &texts) {
+    std::vector<std::string> Hear(std::size_t since, const std::vector<std::string> &texts,
+                                  Clock::duration timeout = StepTimeout) {
         std::vector<std::string> said;
-        const bool heard = WaitFor(
+        bool heard = WaitFor(
             [&] {
                 said = Utterances(Log());
                 said.erase(said.begin(), said.begin() + static_cast<std::ptrdiff_t>(
@@ -136,9 +204,10 @@ protected:
                 for (const std::string &utterance : said)
                     if (next < texts.size() && utterance.find(texts[next]) != std::string::npos)
                         ++next;
-                return next == texts.size();
+                return next == texts.size() || (vorbik && vorbik->Ended());
             },
-            StepTimeout);
+            timeout);
+        heard = heard && !(vorbik && vorbik->Ended());
         if (!heard) {
             std::string wanted;
             for (const std::string &text : texts)
@@ -156,6 +225,7 @@ protected:
         return mkdtemp(pattern.data()) ? pattern : std::string();
     }();
     TOutputFile managerLog, orcaOutput;
+    TTerminalLog log;
     std::optional<TChild> windowManager, orca;
 };
 
@@ -169,11 +239,14 @@ struct TStep {
 
 TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
     StartGame(With(ChildEnvironment(display), {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"}));
-    ASSERT_TRUE(WindowShown()) << "the game's window did not appear:\n" << err.Text();
-    // The window by its name and role, then the control that has the focus.
-    Hear(0, {"パズルゲーム　ゾボ：準備中 frame", "終了 push button"});
-    if (HasFailure())
+    // The window by its name and role once the window manager has given it the focus, then the
+    // control that has the focus. (Under a window manager the game's window is not a child of
+    // the root window, where the other tests find it.)
+    Hear(0, {"パズルゲーム　ゾボ：準備中 frame", "終了 push button"}, StartTimeout);
+    if (HasFailure()) {
+        ADD_FAILURE() << "the game's standard error:\n" << err.Text();
         return;
+    }
 
     const TStep steps[] = {
         {"Tab into the size choice", XK_Tab, false, {"サイズ", "大", "selected radio button"}},
@@ -190,8 +263,6 @@ TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
         {"Alt+E", XK_e, true, {"alert ゾボ", "残念でした", "OK push button"}},
         // The box closes: the window comes back in its setup phase, the focus on 終了.
         {"Return", XK_Return, false, {"パズルゲーム　ゾボ：準備中", "終了 push button"}},
-        // The focused control stays enabled: the change of the window's name is heard.
-        {"Alt+B from 終了", XK_b, true, {"パズルゲーム　ゾボ：ゲーム中"}},
     };
     for (const TStep &step : steps) {
         SCOPED_TRACE(step.what);
