@@ -38,13 +38,17 @@ std::vector<std::string> Utterances(const std::string &log) {
     return said;
 }
 
-// How many accessible-name changes of objects whose name starts as given Orca received.
+// How many accessible-name changes of labels whose name holds the text given Orca received: the
+// line that logs each as it comes ("EVENT MANAGER: object:property-change:accessible-name for
+// [label | NAME]" in Orca 43, "… for [label: 'NAME'] …" in 48), not those of its queue.
 std::size_t NameChanges(const std::string &log, const std::string &name) {
-    const std::string event =
-        "EVENT MANAGER: object:property-change:accessible-name for [label | " + name;
+    static const std::string received =
+        "EVENT MANAGER: object:property-change:accessible-name for [label";
     std::size_t count = 0;
-    for (std::size_t at = log.find(event); at != std::string::npos; at = log.find(event, at + 1))
-        ++count;
+    for (const std::string &line : Lines(log))
+        if (line.find(received) != std::string::npos && line.find(name) != std::string::npos &&
+            line.find("priority") == std::string::npos)
+            ++count;
     return count;
 }
 
@@ -122,6 +126,24 @@ bool AnotherOrcaRuns() {
     return false;
 }
 
+// Where the fragments of a text separated by "…" are found in an utterance in this order, from
+// a position on: the end of the last, or npos. (Orca 43 calls a button a "push button", Orca 48 a
+// "button".)
+std::size_t Says(const std::string &utterance, const std::string &text, std::size_t at = 0) {
+    static const std::string gap = "…";
+    for (std::size_t from = 0;;) {
+        const std::size_t end = text.find(gap, from);
+        const std::string fragment = text.substr(from, end == std::string::npos ? end : end - from);
+        at = utterance.find(fragment, at);
+        if (at == std::string::npos)
+            return at;
+        at += fragment.size();
+        if (end == std::string::npos)
+            return at;
+        from = end + gap.size();
+    }
+}
+
 std::string Joined(const std::vector<std::string> &said) {
     std::string text;
     for (const std::string &utterance : said)
@@ -156,7 +178,11 @@ protected:
                      ReaderEnvironment(), orcaOutput.Fd(), orcaOutput.Fd());
         ASSERT_TRUE(WaitFor(
             [&] {
-                return Log().find("ORCA: Starting registry") != std::string::npos || orca->Ended();
+                // Orca 43 (Debian 12) starts the AT-SPI registry, 48 and later its event loop.
+                const std::string text = Log();
+                return text.find("ORCA: Starting registry") != std::string::npos ||
+                       text.find("ORCA: Starting Atspi main event loop") != std::string::npos ||
+                       orca->Ended();
             },
             StartTimeout))
             << "Orca did not start:\n"
@@ -191,7 +217,7 @@ protected:
     std::string Log() const { return log.Text(); }
 
     // Waits until Orca has said every one of the texts, in this order, since the given number of
-    // utterances; each text is found within one utterance. Returns what it said meanwhile.
+    // utterances; each text is found within one utterance (Says). Returns what it said meanwhile.
     std::vector<std::string> Hear(std::size_t since, const std::vector<std::string> &texts,
                                   Clock::duration timeout = StepTimeout) {
         std::vector<std::string> said;
@@ -200,10 +226,16 @@ protected:
                 said = Utterances(Log());
                 said.erase(said.begin(), said.begin() + static_cast<std::ptrdiff_t>(
                                                             std::min(since, said.size())));
+                // Texts found one after the other, in one utterance or in several (Orca 48 says in
+                // one what 43 says in two).
                 std::size_t next = 0;
                 for (const std::string &utterance : said)
-                    if (next < texts.size() && utterance.find(texts[next]) != std::string::npos)
+                    for (std::size_t at = 0; next < texts.size();) {
+                        at = Says(utterance, texts[next], at);
+                        if (at == std::string::npos)
+                            break;
                         ++next;
+                    }
                 return next == texts.size() || (vorbik && vorbik->Ended());
             },
             timeout);
@@ -242,7 +274,7 @@ TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
     // The window by its name and role once the window manager has given it the focus, then the
     // control that has the focus. (Under a window manager the game's window is not a child of
     // the root window, where the other tests find it.)
-    Hear(0, {"パズルゲーム　ゾボ：準備中 frame", "終了 push button"}, StartTimeout);
+    Hear(0, {"パズルゲーム　ゾボ：準備中…frame", "終了…button"}, StartTimeout);
     if (HasFailure()) {
         ADD_FAILURE() << "the game's standard error:\n" << err.Text();
         return;
@@ -250,19 +282,19 @@ TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
 
     const TStep steps[] = {
         {"Tab into the size choice", XK_Tab, false, {"サイズ", "大", "selected radio button"}},
-        {"Tab", XK_Tab, false, {"ゾボセット push button"}},
-        {"Tab", XK_Tab, false, {"ゲーム開始 push button"}},
-        {"Tab", XK_Tab, false, {"ゲーム終了 push button"}},
-        {"Tab round to the first control", XK_Tab, false, {"終了 push button"}},
+        {"Tab", XK_Tab, false, {"ゾボセット…button"}},
+        {"Tab", XK_Tab, false, {"ゲーム開始…button"}},
+        {"Tab", XK_Tab, false, {"ゲーム終了…button"}},
+        {"Tab round to the first control", XK_Tab, false, {"終了…button"}},
         {"Tab", XK_Tab, false, {"大", "selected radio button"}},
         {"Left", XK_Left, false, {"中", "selected radio button"}},
         {"Right", XK_Right, false, {"大", "selected radio button"}},
         // The size choice is disabled: the focus rests on the window, heard with the phase.
         {"Alt+B", XK_b, true, {"パズルゲーム　ゾボ：ゲーム中"}},
-        {"Tab", XK_Tab, false, {"終了 push button"}},
-        {"Alt+E", XK_e, true, {"alert ゾボ", "残念でした", "OK push button"}},
+        {"Tab", XK_Tab, false, {"終了…button"}},
+        {"Alt+E", XK_e, true, {"alert ゾボ", "残念でした", "OK…button"}},
         // The box closes: the window comes back in its setup phase, the focus on 終了.
-        {"Return", XK_Return, false, {"パズルゲーム　ゾボ：準備中", "終了 push button"}},
+        {"Return", XK_Return, false, {"パズルゲーム　ゾボ：準備中", "終了…button"}},
     };
     for (const TStep &step : steps) {
         SCOPED_TRACE(step.what);
@@ -282,6 +314,9 @@ TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
             EXPECT_EQ(NameChanges(Log(), "ゾボがない区画の残り数："), 1u);
         }
     }
+
+    // What Orca said, for the test's log.
+    std::cout << "What Orca said:\n" << Joined(Utterances(Log()));
 
     server->Key(XK_x, true);
     ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
