@@ -271,10 +271,11 @@ struct TStep {
 
 TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
     StartGame(With(ChildEnvironment(display), {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"}));
-    // The window by its name and role once the window manager has given it the focus, then the
+    // The window by its name (Orca 43 and 48 add its role, "frame", 51 not) once the window
+    // manager has given it the focus, then the
     // control that has the focus. (Under a window manager the game's window is not a child of
     // the root window, where the other tests find it.)
-    Hear(0, {"パズルゲーム　ゾボ：準備中…frame", "終了…button"}, StartTimeout);
+    Hear(0, {"パズルゲーム　ゾボ：準備中", "終了…button"}, StartTimeout);
     if (HasFailure()) {
         ADD_FAILURE() << "the game's standard error:\n" << err.Text();
         return;
