@@ -2,7 +2,8 @@
 // game on an Xvfb of the test's own with a window manager (openbox, which gives the focus back
 // to the window when the end box closes), Orca on the test's session bus and its accessibility
 // bus, driven by XTest keys. Orca runs with its speech server off and writes every utterance to
-// its debug log as a "SPEECH OUTPUT" line, which the test reads after each key.
+// its debug log as a "SPEECH OUTPUT" line, which the test reads after each key. What it says
+// differs between Orca 43.1 (Debian 12), 48.1 (13) and 51.1 (unstable): ledger entry V7.
 #include <gtest/gtest.h>
 
 // After GoogleTest, whose names X11's macros (None) would replace.
