@@ -317,6 +317,19 @@ TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
         }
     }
 
+    // Orca's own picture of where each focus lies, its braille line, names the control's
+    // ancestors on Orca 43 and 51 (48 the control alone): one frame among them, the window. A
+    // panel exposed as a frame shows as a second ("… frame frame 終了 push button").
+    for (const std::string &line : Lines(Log())) {
+        if (line.find("BRAILLE: Line 0: '") == std::string::npos)
+            continue;
+        std::size_t frames = 0;
+        for (std::size_t at = line.find(" frame"); at != std::string::npos;
+             at = line.find(" frame", at + 1))
+            ++frames;
+        EXPECT_LE(frames, 1u) << line;
+    }
+
     // What Orca said, for the test's log.
     std::cout << "What Orca said:\n" << Joined(Utterances(Log()));
 
