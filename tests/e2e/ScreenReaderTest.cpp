@@ -337,6 +337,7 @@ TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
     ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
         << "Alt+X did not end the game";
     ExpectExitCode(*vorbik->Ended(), 0);
+    EXPECT_EQ(err.Text(), "") << "the game printed on standard error";
 }
 
 } // namespace
