@@ -199,6 +199,10 @@ protected:
         if (windowManager)
             windowManager->Stop();
         TRealProgram::TearDown();
+        // The accessibility bus's own dbus-daemon outlives its launcher, which ends with the
+        // session bus: it comes back to the test, which ends it.
+        WaitFor([] { return !Orphans().empty(); }, 2s);
+        EndOrphans();
         if (HasFailure()) {
             // Orca's whole log is kept for a failed test, to be read.
             std::ofstream(home + "/orca.log", std::ios::binary) << log.Text();
