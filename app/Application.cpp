@@ -45,6 +45,9 @@ void ShowInBox(QMessageBox &box, const QString &text) {
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
+    // The box's description is its text too: Orca 48 presents an alert by its name and
+    // description, and the label's new text comes to it too late to be read with them.
+    box.setAccessibleDescription(shown);
     box.exec();
 }
 

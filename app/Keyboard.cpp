@@ -32,8 +32,18 @@ public:
             button->click();
             return true;
         }
-        if (event->type() == QEvent::KeyPress && sizeItems.id(button) >= 0)
-            return ArrowKey(*button, static_cast<QKeyEvent *>(event)->key());
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (sizeItems.id(button) >= 0)
+            return ArrowKey(*button, key);
+        // Enter clicks the focused button. Qt's way, an auto-default button, makes the focused
+        // button the default one, which it then tells a screen reader Enter is the key of,
+        // in place of its Alt letter.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            button->click();
+            return true;
+        }
         return false;
     }
 
@@ -45,7 +55,8 @@ private:
     }
 
     // An arrow key moves to the neighbouring item, round from either end to the other, and
-    // selects it; other keys go on to the item.
+    // selects it; other keys go on to the item. The item is selected before it takes the focus,
+    // so that the focus is announced with the item checked.
     bool ArrowKey(QAbstractButton &item, int key) {
         int step = 0;
         switch (key) {
@@ -63,8 +74,8 @@ private:
         const int count = static_cast<int>(sizeItems.buttons().size());
         if (QAbstractButton *next =
                 sizeItems.button((sizeItems.id(&item) + step + count) % count)) {
-            next->setFocus(Qt::TabFocusReason);
             next->click();
+            next->setFocus(Qt::TabFocusReason);
         }
         return true;
     }

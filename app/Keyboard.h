@@ -1,6 +1,6 @@
 // The window's keyboard, as on the game's original platform: an accelerator runs its button's
 // handler at once, and the size choice is one stop in the tab order, entered on its selected
-// item, where an arrow key selects the neighbouring item.
+// item, where an arrow key selects the neighbouring item; Enter clicks the focused button.
 #pragma once
 
 #include <initializer_list>

@@ -2,6 +2,7 @@
 // window through FormVorbik.
 #include "VorbikU.h"
 
+#include "Accessible.h"
 #include "Application.h"
 #include "Board.h"
 #include "Checked.h"
@@ -18,9 +19,11 @@ TFormVorbik *FormVorbik = nullptr;
 
 TFormVorbik::TFormVorbik() {
     FormVorbik = this;
+    ExposeWindowRoles();
     setupUi(this);
     counterNames = {LabelAru->accessibleName(), LabelNai->accessibleName(),
                     LabelArudarou->accessibleName()};
+    windowName = accessibleName();
 
     PlaceOnScreen(*this, {192, 107}); // the stored screen position, kept within the screen
 
@@ -103,15 +106,40 @@ void TFormVorbik::SetCounters(const QString &minesLeft, const QString &safeLeft,
                               const QString &marksLeft) {
     QLabel *const labels[] = {LabelAru, LabelNai, LabelArudarou};
     const QString *const texts[] = {&minesLeft, &safeLeft, &marksLeft};
+    bool changed = false;
     for (std::size_t i = 0; i < counterNames.size(); ++i) {
         // A cascade shows the counters once per cell, and mostly only one of them changes.
         if (labels[i]->text() == *texts[i])
             continue;
         labels[i]->setText(*texts[i]);
+        changed = true;
+    }
+    if (changed && !counterNamesQueued) {
+        counterNamesQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { TApplication::Guard([this] { PublishCounterNames(); }); },
+            Qt::QueuedConnection);
+    }
+}
+
+void TFormVorbik::PublishCounterNames() {
+    counterNamesQueued = false;
+    QLabel *const labels[] = {LabelAru, LabelNai, LabelArudarou};
+    for (std::size_t i = 0; i < counterNames.size(); ++i) {
         // A label with an accessible name of its own no longer exposes its text, so the value
         // follows the counter's name; the change of name tells a screen reader.
-        labels[i]->setAccessibleName(counterNames[i] + u'：' + *texts[i]);
+        const QString name = counterNames[i] + u'：' + labels[i]->text();
+        if (labels[i]->accessibleName() != name)
+            labels[i]->setAccessibleName(name);
     }
+}
+
+void TFormVorbik::ShowPhase(TPhase phase) {
+    const QString name =
+        windowName + u'：' +
+        (phase == TPhase::Play ? QStringLiteral("ゲーム中") : QStringLiteral("準備中"));
+    if (accessibleName() != name)
+        setAccessibleName(name);
 }
 
 QSize WindowClientSize() {

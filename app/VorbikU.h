@@ -25,8 +25,15 @@ public:
     // The selected item of the size choice: 0 "小", 1 "中", 2 "大".
     int ItemIndex() const;
 
-    // Sets the captions of LabelAru, LabelNai and LabelArudarou, and their accessible names.
+    // Sets the captions of LabelAru, LabelNai and LabelArudarou at once, and their accessible
+    // names once the handler that shows them has returned (see PublishCounterNames).
     void SetCounters(const QString &minesLeft, const QString &safeLeft, const QString &marksLeft);
+
+    // Gives the window's accessible name the phase: "パズルゲーム　ゾボ：ゲーム中" in play,
+    // "パズルゲーム　ゾボ：準備中" in setup. A screen reader says it when the window takes the
+    // focus or is activated; Orca 43 does not say the change itself, as Qt 6.4 sends the change
+    // of a name without the new name.
+    void ShowPhase(TPhase phase);
 
     // The control that takes the input of one row of the phase table.
     QWidget *Control(TControl control) const;
@@ -53,12 +60,20 @@ private:
     // stand out on them.
     void KeepPanelTextReadable();
 
+    // Completes the counters' stored accessible names with their values. A cascade shows the
+    // counters once for every cell it opens; the names change once, with the values the player
+    // is left with, so that a screen reader is told of each change once.
+    void PublishCounterNames();
+
     QButtonGroup *sizeItems;
     // The controls of the phase table, by TControl.
     std::array<QWidget *, ControlCount> controls{};
     QMessageBox *endBox = nullptr;
     // The counters' accessible names as stored, which SetCounters completes with their values.
     std::array<QString, 3> counterNames;
+    bool counterNamesQueued = false;
+    // The window's accessible name as stored, which ShowPhase completes with the phase.
+    QString windowName;
 };
 
 // The one window: set by its constructor before FormCreate runs and cleared when it goes, so

@@ -38,11 +38,13 @@ namespace {
 
 // Sets the switched controls as the phase table says, in its order. A focused control that is
 // disabled leaves no other control focused: the focus rests on the window itself until Tab or a
-// click moves it.
+// click moves it, and a screen reader then announces the window, whose name says the phase.
 void SwitchPhase(TPhase phase) {
     if (!FormVorbik)
         return;
     TFormVorbik &form = *FormVorbik;
+    // Named first, so that the window's focus below is announced with the new phase.
+    form.ShowPhase(phase);
     if (QWidget *focused = form.focusWidget())
         for (TControl control : SwitchedControls)
             if (!Enables(phase, control) &&
