@@ -191,8 +191,10 @@ TEST_F(Game, AnErrorWhileTheEndBoxIsOpenStandsOverItAndLeavesItOpen) {
                 errorOver = qobject_cast<QMessageBox *>(box.parentWidget());
                 endTextUnder = open.isVisible() ? open.text() : QString();
             });
+            // Straight to the board's handler, past the application's last resort: the handler
+            // itself reports the error, as no exception may pass back through Qt's frames.
             QEvent paletteChange(QEvent::PaletteChange);
-            QApplication::sendEvent(form.ImageBamen, &paletteChange);
+            static_cast<QObject *>(form.ImageBamen)->event(&paletteChange);
             error = errorCloser.Closed();
         }
         cell = kept;
