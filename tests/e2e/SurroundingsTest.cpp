@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 // After GoogleTest, whose names X11's macros (None) would replace.
+#include "Emulation.h"
 #include "RealProgram.h"
 
 #include <cmath>
@@ -755,6 +756,9 @@ class PlatformChoice : public Platforms, public ::testing::WithParamInterface<TC
 // decides alone. Each run gets to the event loop (exit code 0 after SIGTERM) and says nothing.
 TEST_P(PlatformChoice, FollowsTheCompositorsTitleBarsUnlessTheUserChooses) {
     SCOPED_TRACE("the choice rests on Qt's frame: re-check docs/workarounds.md, entry W10");
+    if (!ProcessesEmulated().empty())
+        GTEST_SKIP() << "the platform plugins the game maps cannot be told from those it reads: "
+                     << ProcessesEmulated();
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
