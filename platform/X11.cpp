@@ -12,8 +12,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 // Last: its macros (None, Bool) would change the names in Qt's headers.
 #include <X11/Xlib.h>
@@ -135,6 +137,24 @@ extern "C" XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler) {
     static const auto xlibSetter =
         reinterpret_cast<TSetter>(dlsym(RTLD_NEXT, "XSetIOErrorHandler"));
     return xlibSetter ? xlibSetter(ReportXlibIOError) : nullptr;
+}
+
+// libX11 asserts on the state of its connection (xcb_io.c: "_XAllocID: Assertion `ret !=
+// inval_id' failed" where resource ids are 32 bits wide) when a request comes after libxcb found
+// the connection gone and before anything told Xlib so; its message would come before the line
+// and its abort after it. See docs/workarounds.md, entry W16. Exported from the program
+// (platform/CMakeLists.txt), this stands in for the C library's in every library: one of libX11's
+// own failing while the server is gone is the loss of the display; any other goes on as before.
+extern "C" void __assert_fail(const char *assertion, const char *file, unsigned int line,
+                              const char *function) noexcept {
+    using TAssertFail = void (*)(const char *, const char *, unsigned int, const char *);
+    const std::string_view source = file ? file : "";
+    if (Watching && source.ends_with("xcb_io.c") && ServerGone())
+        EndWithPreparedLine();
+    static const auto failed = reinterpret_cast<TAssertFail>(dlsym(RTLD_NEXT, "__assert_fail"));
+    if (failed)
+        failed(assertion, file, line, function);
+    std::abort();
 }
 
 void WatchXDisplay() {
