@@ -17,7 +17,8 @@
 inline const std::string &ProcessesEmulated() {
     static const std::string reason = [] {
         std::error_code unreadable;
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", unreadable);
+        const std::filesystem::path self =
+            std::filesystem::read_symlink("/proc/self/exe", unreadable);
         const pid_t child = fork();
         if (child == 0) {
             pause();

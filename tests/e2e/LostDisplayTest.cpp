@@ -477,9 +477,9 @@ TEST_F(LostDisplay, LibX11sAssertionOnAConnectionAlreadyGoneGivesOneLine) {
         // would not.
         std::string sanitizer = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
         sanitizer += (sanitizer.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
-        StartGame(With(GameOn(proxy.Display()), {"QT_XCB_NO_MITSHM=1",
-                                                 std::string("LD_PRELOAD=") + preload,
-                                                 "ASAN_OPTIONS=" + sanitizer}));
+        StartGame(With(GameOn(proxy.Display()),
+                       {"QT_XCB_NO_MITSHM=1", std::string("LD_PRELOAD=") + preload,
+                        "ASAN_OPTIONS=" + sanitizer}));
     }
     ASSERT_TRUE(WindowShown()) << err.Text();
     proxy.Vanish();

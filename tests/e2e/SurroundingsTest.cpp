@@ -757,7 +757,8 @@ constexpr const char *UnderSway = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? "w
 // the compositor draws the title bars (sway; X on a big-endian machine) and takes X where it does
 // not (weston), trying no other platform first, and X where Qt's Wayland platform is not
 // installed; a session that only XDG_SESSION_TYPE declares is a Wayland session all the same; a
-// QT_QPA_PLATFORM of the user's decides alone. Each run gets to the event loop (exit code 0 after SIGTERM) and says nothing.
+// QT_QPA_PLATFORM of the user's decides alone. Each run gets to the event loop (exit code 0 after
+// SIGTERM) and says nothing.
 TEST_P(PlatformChoice, FollowsTheCompositorsTitleBarsUnlessTheUserChooses) {
     SCOPED_TRACE("the choice rests on Qt's frame: re-check docs/workarounds.md, entry W10");
     if (!ProcessesEmulated().empty())
