@@ -18,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
+#include <QtEndian>
 
 // After GoogleTest and Qt, whose names X11's macros (None, Bool, Status) would replace.
 #include "RealProgram.h"
@@ -651,9 +653,21 @@ protected:
     TOnWeston() : TWaylandProgram(TCompositor::Weston) {}
 };
 
-// What the game asks of the compositor for its window, and the board on the screen.
+// A colour of the game's window as the compositor shows it: on a big-endian machine Qt's buffers
+// are labelled little-endian, so each opaque pixel's four bytes are read in reverse order, its
+// alpha taken for blue (docs/workarounds.md, W17).
+QRgb ShownOnWayland(QRgb colour) {
+    const quint32 pixel = 0xFF000000u | colour;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+        return pixel & 0xFFFFFF;
+    return qbswap(pixel) & 0xFFFFFF;
+}
+
+// What the game asks of the compositor for its window, and the board on the screen: mostly its
+// aqua and lime cells, as the compositor shows them (magenta both on a big-endian machine).
 TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
     SCOPED_TRACE("weston's log: re-check docs/workarounds.md, entry V2");
+    SCOPED_TRACE("Qt's buffer format on a big-endian machine: re-check docs/workarounds.md, W17");
     ASSERT_NO_FATAL_FAILURE(StartWeston());
     ASSERT_NO_FATAL_FAILURE(StartGame());
 
@@ -679,7 +693,7 @@ TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
             for (int y = 0; y < screen.height(); ++y)
                 for (int x = 0; x < screen.width(); ++x) {
                     const QRgb pixel = screen.pixel(x, y) & 0xFFFFFF;
-                    if (pixel == 0x00FFFF || pixel == 0x00FF00) {
+                    if (pixel == ShownOnWayland(0x00FFFF) || pixel == ShownOnWayland(0x00FF00)) {
                         ++coloured;
                         left = std::min(left, x);
                         right = std::max(right, x);
