@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 
 namespace {
@@ -684,15 +685,18 @@ TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
 
     // The screen shows the board: mostly its aqua and lime cells, 663 pixels wide at most.
     int coloured = 0, left = INT_MAX, right = -1;
+    std::map<QRgb, int> counts; // of the last screenshot's colours, for a failure's message
     WaitFor(
         [&] {
             const QImage screen = Screenshot().convertToFormat(QImage::Format_RGB32);
+            counts.clear();
             coloured = 0;
             left = INT_MAX;
             right = -1;
             for (int y = 0; y < screen.height(); ++y)
                 for (int x = 0; x < screen.width(); ++x) {
                     const QRgb pixel = screen.pixel(x, y) & 0xFFFFFF;
+                    ++counts[pixel];
                     if (pixel == ShownOnWayland(0x00FFFF) || pixel == ShownOnWayland(0x00FF00)) {
                         ++coloured;
                         left = std::min(left, x);
@@ -702,7 +706,16 @@ TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
             return coloured > 663 * 357 / 2 || vorbik->Ended();
         },
         StartTimeout);
-    EXPECT_GT(coloured, 663 * 357 / 2) << "the board is not on the screen";
+    std::vector<std::pair<int, QRgb>> commonest;
+    for (const auto &[colour, count] : counts)
+        commonest.emplace_back(count, colour);
+    std::sort(commonest.rbegin(), commonest.rend());
+    std::string seen;
+    for (std::size_t i = 0; i < std::min<std::size_t>(4, commonest.size()); ++i)
+        seen += " " + QString::number(commonest[i].second, 16).toStdString() + " (" +
+                std::to_string(commonest[i].first) + ")";
+    EXPECT_GT(coloured, 663 * 357 / 2)
+        << "the board is not on the screen; its commonest colours:" << seen;
     EXPECT_LE(right - left + 1, 663) << "the board's cells spread wider than the board";
 }
 
