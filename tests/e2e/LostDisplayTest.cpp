@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 // After GoogleTest, whose names X11's macros (None) would replace.
+#include "Emulation.h"
 #include "RealProgram.h"
 
 #include <sys/resource.h>
@@ -419,6 +420,11 @@ class ACrash : public LostDisplay, public ::testing::WithParamInterface<TCrashCa
 // gone, where a killed Xvfb would leave its number to the next one to start.
 TEST_P(ACrash, IsTheLossOfTheDisplayOnlyWithoutTheServer) {
     SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W3");
+    // qemu-user keeps SIGSEGV for faults of its own: one sent to an emulated process and taken
+    // by its handler there ended it by the signal in two runs of three (arm64, s390x).
+    if (GetParam().signal == SIGSEGV && GetParam().serverGone && !ProcessesEmulated().empty())
+        GTEST_SKIP() << "a SIGSEGV sent to the game is the emulator's to take: "
+                     << ProcessesEmulated();
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
