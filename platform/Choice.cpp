@@ -43,7 +43,7 @@ TPlatformChoice ChoosePlatform() {
         return {{QStringLiteral("xcb")}};
     const QString wayland = QStringLiteral("wayland"), x = QStringLiteral("xcb");
     // Without an X display named, X cannot answer, and the line on failure speaks of Wayland
-    // alone. Where Wayland would show the colours wrong (W17), X wherever it answers.
+    // alone. Where Wayland would show the colours wrong (W18), X wherever it answers.
     const bool waylandFirst = WaylandShowsTrueColours() && CompositorDrawsDecorations();
     const TPlatformChoice choice = qEnvironmentVariableIsEmpty("DISPLAY")
                                        ? TPlatformChoice{{wayland}}

@@ -155,7 +155,7 @@ bool CompositorDrawsDecorations() {
     return *offered;
 }
 
-// See docs/workarounds.md, entry W17.
+// See docs/workarounds.md, entry W18.
 bool WaylandShowsTrueColours() {
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian;
 }

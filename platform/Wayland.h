@@ -18,7 +18,7 @@ bool CompositorDrawsDecorations();
 // Whether Qt's Wayland platform shows the game's colours true here: Qt labels its shared-memory
 // buffers with a little-endian format whatever the machine's byte order, so on a big-endian
 // machine (s390x) every colour of the window would reach the compositor with its bytes reversed
-// (docs/workarounds.md, W17).
+// (docs/workarounds.md, W18).
 bool WaylandShowsTrueColours();
 
 // Leaves Qt's EGL client buffers (and Mesa and LLVM behind them, some 55 MB) unloaded where the

@@ -70,7 +70,7 @@ bool ServerGone() {
 }
 
 // The signals of a crash, and the actions in place before the program's own for them. SIGABRT
-// is libX11's own assertion on a connection already gone (see docs/workarounds.md, entry W16).
+// is libX11's own assertion on a connection already gone (see docs/workarounds.md, entry W17).
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT};
 struct sigaction CrashActionsBefore[std::size(CrashSignals)];
 
@@ -142,7 +142,7 @@ extern "C" XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler) {
 // libX11 asserts on the state of its connection (xcb_io.c: "_XAllocID: Assertion `ret !=
 // inval_id' failed" where resource ids are 32 bits wide) when a request comes after libxcb found
 // the connection gone and before anything told Xlib so; its message would come before the line
-// and its abort after it. See docs/workarounds.md, entry W16. Exported from the program
+// and its abort after it. See docs/workarounds.md, entry W17. Exported from the program
 // (platform/CMakeLists.txt), this stands in for the C library's in every library: one of libX11's
 // own failing while the server is gone is the loss of the display; any other goes on as before.
 extern "C" void __assert_fail(const char *assertion, const char *file, unsigned int line,

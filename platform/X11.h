@@ -7,7 +7,7 @@
 // From here until StopWatchingXDisplay, the loss of the X display ends the game with the
 // prepared line: an Xlib call that finds the connection broken, a write to the dead server, a
 // crash on replies it never sent, libX11's assertion once it is gone (docs/workarounds.md, W1
-// to W3, W16). Called before the application object, as Qt's opening of the display makes round
+// to W3, W17). Called before the application object, as Qt's opening of the display makes round
 // trips of its own.
 void WatchXDisplay();
 void StopWatchingXDisplay();

@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, ACrash,
 // armhf) the second ends in libX11's own assertion and SIGABRT, which is the loss of the
 // display too; elsewhere Xlib goes on and the loss is found as usual. Either way the one line.
 TEST_F(LostDisplay, LibX11sAssertionOnAConnectionAlreadyGoneGivesOneLine) {
-    SCOPED_TRACE("libX11's behaviour: re-check docs/workarounds.md, entry W16");
+    SCOPED_TRACE("libX11's behaviour: re-check docs/workarounds.md, entry W17");
     const char *preload = std::getenv("VORBIK_XLIB_AFTER_LOSS");
     ASSERT_NE(preload, nullptr) << "VORBIK_XLIB_AFTER_LOSS names no library to preload";
     StartServer("1024x768x24");

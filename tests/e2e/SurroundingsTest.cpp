@@ -750,7 +750,7 @@ struct TChoiceCase : TNamedCase {
 class PlatformChoice : public Platforms, public ::testing::WithParamInterface<TChoiceCase> {};
 
 // Where the compositor draws the title bars: Wayland, but X on a big-endian machine, where Qt's
-// Wayland buffers would show the colours wrong (docs/workarounds.md, W17).
+// Wayland buffers would show the colours wrong (docs/workarounds.md, W18).
 constexpr const char *UnderSway = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? "wayland" : "xcb";
 
 // In a Wayland session where an X server answers too, the game runs natively on Wayland where

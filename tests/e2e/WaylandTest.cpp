@@ -656,7 +656,7 @@ protected:
 
 // A colour of the game's window as the compositor shows it: on a big-endian machine Qt's buffers
 // are labelled little-endian, so each opaque pixel's four bytes are read in reverse order, its
-// alpha taken for blue (docs/workarounds.md, W17).
+// alpha taken for blue (docs/workarounds.md, W18).
 QRgb ShownOnWayland(QRgb colour) {
     const quint32 pixel = 0xFF000000u | colour;
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
@@ -668,7 +668,7 @@ QRgb ShownOnWayland(QRgb colour) {
 // aqua and lime cells, as the compositor shows them (magenta both on a big-endian machine).
 TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
     SCOPED_TRACE("weston's log: re-check docs/workarounds.md, entry V2");
-    SCOPED_TRACE("Qt's buffer format on a big-endian machine: re-check docs/workarounds.md, W17");
+    SCOPED_TRACE("Qt's buffer format on a big-endian machine: re-check docs/workarounds.md, W18");
     ASSERT_NO_FATAL_FAILURE(StartWeston());
     ASSERT_NO_FATAL_FAILURE(StartGame());
 
