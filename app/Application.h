@@ -38,6 +38,16 @@ public:
         }
     }
 
+    // The same for an event handler that answers Qt: the action's result, or fallback when it
+    // raised an error. Qt's frames are not built to pass an exception on (on some architectures,
+    // armhf among them, they cannot), so every handler that Qt calls catches its own.
+    template <typename Result, typename Action>
+    static Result Guard(Result fallback, Action &&action) {
+        Result result = fallback;
+        Guard([&] { result = action(); });
+        return result;
+    }
+
     // Connects a signal to a handler that runs under Guard, as Qt must not see an exception
     // leave a slot. The handler is a member function of the receiver, taking the signal's
     // arguments or none, or any other callable taking the signal's arguments.

@@ -1,6 +1,8 @@
 // The window's keyboard rules, an event filter on its buttons and size items.
 #include "Keyboard.h"
 
+#include "Application.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QKeyEvent>
@@ -22,6 +24,11 @@ public:
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
+        return TApplication::Guard(false, [&] { return Filter(watched, event); });
+    }
+
+private:
+    bool Filter(QObject *watched, QEvent *event) {
         auto *button = qobject_cast<QAbstractButton *>(watched);
         if (!button)
             return false;
@@ -47,7 +54,6 @@ public:
         return false;
     }
 
-private:
     // Only the selected item takes the focus from Tab.
     void UpdateSizeTabStop() {
         for (QAbstractButton *item : sizeItems.buttons())

@@ -1,6 +1,8 @@
 // The window's placement on its screen.
 #include "Placement.h"
 
+#include "Application.h"
+
 #include <QEvent>
 #include <QObject>
 #include <QScreen>
@@ -27,14 +29,15 @@ public:
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Show && watched == parent()) {
-            auto &window = static_cast<QWidget &>(*watched);
-            window.removeEventFilter(this);
-            if (const QScreen *screen = window.screen())
-                window.move(FitIntoArea(stored, window.frameGeometry().size(),
-                                        screen->availableGeometry()));
-            deleteLater();
-        }
+        if (event->type() == QEvent::Show && watched == parent())
+            TApplication::Guard([&] {
+                auto &window = static_cast<QWidget &>(*watched);
+                window.removeEventFilter(this);
+                if (const QScreen *screen = window.screen())
+                    window.move(FitIntoArea(stored, window.frameGeometry().size(),
+                                            screen->availableGeometry()));
+                deleteLater();
+            });
         return false;
     }
 

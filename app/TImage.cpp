@@ -1,6 +1,7 @@
 // The board image widget.
 #include "TImage.h"
 
+#include "Application.h"
 #include "Rules.h"
 
 #include <QMouseEvent>
@@ -65,7 +66,12 @@ bool OnBoard(const QPointF &position) {
 
 } // namespace
 
+// Each handler that Qt calls runs under the error boundary: no error passes back into Qt.
 bool TImage::event(QEvent *event) {
+    return TApplication::Guard(true, [&] { return RouteEvent(event); });
+}
+
+bool TImage::RouteEvent(QEvent *event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
@@ -81,14 +87,19 @@ bool TImage::event(QEvent *event) {
 
 void TImage::changeEvent(QEvent *event) {
     // A new colour scheme: the cell pictures are made again in its text colour.
-    if (event->type() == QEvent::PaletteChange && !picture.IsNull()) {
-        picture.RenewPictures();
-        DrawBoard();
-    }
+    if (event->type() == QEvent::PaletteChange && !picture.IsNull())
+        TApplication::Guard([this] {
+            picture.RenewPictures();
+            DrawBoard();
+        });
     QWidget::changeEvent(event);
 }
 
 void TImage::paintEvent(QPaintEvent *event) {
+    TApplication::Guard([&] { Paint(*event); });
+}
+
+void TImage::Paint(const QPaintEvent &event) {
     // Moved to a screen of another density: the bitmap is remade there with the board redrawn
     // into it, before it is shown.
     CreateBitmap(); // should a paint come before the window has made it
@@ -106,7 +117,7 @@ void TImage::paintEvent(QPaintEvent *event) {
     painter.setWorldTransform(
         QTransform(1 / ratio, 0, 0, 1 / ratio, shift.x() / ratio, shift.y() / ratio));
     // The bitmap's pixels under the area to paint, with a pixel to spare at fractional ratios.
-    const QRectF area = event->rect();
+    const QRectF area = event.rect();
     const QRect pixels =
         QRect(QPoint(qFloor(area.left() * ratio) - 1, qFloor(area.top() * ratio) - 1),
               QPoint(qCeil((area.left() + area.width()) * ratio),
@@ -116,6 +127,8 @@ void TImage::paintEvent(QPaintEvent *event) {
 }
 
 void TImage::mousePressEvent(QMouseEvent *event) {
-    const QPoint pixel = PixelAt(event->position());
-    emit MouseDown(event->button(), pixel.x(), pixel.y());
+    TApplication::Guard([&] {
+        const QPoint pixel = PixelAt(event->position());
+        emit MouseDown(event->button(), pixel.x(), pixel.y());
+    });
 }

@@ -36,6 +36,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // The handlers' work, which they run under the error boundary.
+    bool RouteEvent(QEvent *event);
+    void Paint(const QPaintEvent &event);
+
     void Changed(const QRect &area);
     // The logical rectangle to update for a logical area of the bitmap: at a fractional ratio
     // one that Qt rounds to take in all of the area's device pixels.

@@ -85,7 +85,7 @@ QMessageBox &TFormVorbik::EndBox() {
 
 void TFormVorbik::changeEvent(QEvent *event) {
     if (event->type() == QEvent::PaletteChange)
-        KeepPanelTextReadable();
+        TApplication::Guard([this] { KeepPanelTextReadable(); });
     QWidget::changeEvent(event);
 }
 

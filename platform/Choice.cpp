@@ -43,11 +43,12 @@ TPlatformChoice ChoosePlatform() {
         return {{QStringLiteral("xcb")}};
     const QString wayland = QStringLiteral("wayland"), x = QStringLiteral("xcb");
     // Without an X display named, X cannot answer, and the line on failure speaks of Wayland
-    // alone.
+    // alone. Where Wayland would show the colours wrong (W18), X wherever it answers.
+    const bool waylandFirst = WaylandShowsTrueColours() && CompositorDrawsDecorations();
     const TPlatformChoice choice = qEnvironmentVariableIsEmpty("DISPLAY")
                                        ? TPlatformChoice{{wayland}}
-                                   : CompositorDrawsDecorations() ? TPlatformChoice{{wayland, x}}
-                                                                  : TPlatformChoice{{x, wayland}};
+                                   : waylandFirst ? TPlatformChoice{{wayland, x}}
+                                                  : TPlatformChoice{{x, wayland}};
     qputenv("QT_QPA_PLATFORM", choice.platforms.join(u';').toLatin1());
     return choice;
 }

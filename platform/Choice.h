@@ -15,8 +15,9 @@ struct TPlatformChoice {
 bool IsWaylandPlatform(const QString &platform);
 
 // The user's QT_QPA_PLATFORM, else in a Wayland session with an X display named too Wayland where
-// the compositor draws the title bars and X where it does not, else Qt's default (X). Handed to
-// Qt; call it before the application object. See docs/workarounds.md, entry W10.
+// the compositor draws the title bars and X where it does not (or where Wayland would show the
+// colours wrong), else Qt's default (X). Handed to Qt; call it before the application object.
+// See docs/workarounds.md, entries W10 and W18.
 TPlatformChoice ChoosePlatform();
 
 // The display the program runs on, or would, as the user named it (WAYLAND_DISPLAY, else

@@ -20,6 +20,9 @@ void MuteWaylandLog(bool, bool) {}
 bool CompositorDrawsDecorations() {
     return false;
 }
+bool WaylandShowsTrueColours() {
+    return true;
+}
 void ChooseWaylandClientBuffers() {}
 bool IsWaylandLossMessage(const QString &) {
     return false;

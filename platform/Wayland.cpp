@@ -10,6 +10,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <QSysInfo>
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -151,6 +153,11 @@ bool CompositorDrawsDecorations() {
     if (!offered)
         offered = AskCompositorForDecorations();
     return *offered;
+}
+
+// See docs/workarounds.md, entry W18.
+bool WaylandShowsTrueColours() {
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian;
 }
 
 // See docs/workarounds.md, entry W8: from Qt 6.8 on, Qt loads no client buffers by itself.

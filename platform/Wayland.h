@@ -15,6 +15,12 @@ void MuteWaylandLog(bool mute, bool waylandTried);
 // Wayland client library or the compositor is missing.
 bool CompositorDrawsDecorations();
 
+// Whether Qt's Wayland platform shows the game's colours true here: Qt labels its shared-memory
+// buffers with a little-endian format whatever the machine's byte order, so on a big-endian
+// machine (s390x) every colour of the window would reach the compositor with its bytes reversed
+// (docs/workarounds.md, W18).
+bool WaylandShowsTrueColours();
+
 // Leaves Qt's EGL client buffers (and Mesa and LLVM behind them, some 55 MB) unloaded where the
 // compositor draws the title bars; the game draws no OpenGL (docs/workarounds.md, W8; before Qt 6.8
 // only). A user's own QT_WAYLAND_CLIENT_BUFFER_INTEGRATION, even empty, wins. Qt reads it when the

@@ -12,7 +12,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 // Last: its macros (None, Bool) would change the names in Qt's headers.
 #include <X11/Xlib.h>
@@ -66,19 +69,28 @@ bool ServerGone() {
     return true;
 }
 
-// The actions in place before the program's own for a crash.
-struct sigaction SegvBefore, BusBefore;
+// The signals of a crash, and the actions in place before the program's own for them. SIGABRT
+// is libX11's own assertion on a connection already gone (see docs/workarounds.md, entry W17).
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT};
+struct sigaction CrashActionsBefore[std::size(CrashSignals)];
+
+struct sigaction &ActionBefore(int signal) {
+    std::size_t at = 0;
+    while (at + 1 < std::size(CrashSignals) && CrashSignals[at] != signal)
+        ++at;
+    return CrashActionsBefore[at];
+}
 
 // Qt reads replies that a dead server never sent as if they had come, and can crash on them
 // (while it makes its screens, say). See docs/workarounds.md, entry W3. A crash while the X server
 // is gone is the loss of the display; any other goes on to the action that was in place (a core
 // dump, or a sanitizer's report) when the handler returns and the faulting instruction runs again.
-// A signal that another process sent comes only once: it is raised again, to be taken by that
-// action once the handler returns.
+// A signal that another process sent, or an abort, comes only once: it is raised again, to be
+// taken by that action once the handler returns.
 void ReportCrashWithoutServer(int signal, siginfo_t *info, void *) {
     if (Watching && ServerGone())
         EndWithPreparedLine();
-    sigaction(signal, signal == SIGSEGV ? &SegvBefore : &BusBefore, nullptr);
+    sigaction(signal, &ActionBefore(signal), nullptr);
     if (info->si_code <= 0)
         raise(signal);
 }
@@ -110,8 +122,8 @@ void WatchForCrashesWithoutServer() {
     action.sa_sigaction = ReportCrashWithoutServer;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGSEGV, &action, &SegvBefore);
-    sigaction(SIGBUS, &action, &BusBefore);
+    for (const int signal : CrashSignals)
+        sigaction(signal, &action, &ActionBefore(signal));
 }
 
 } // namespace
@@ -125,6 +137,24 @@ extern "C" XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler) {
     static const auto xlibSetter =
         reinterpret_cast<TSetter>(dlsym(RTLD_NEXT, "XSetIOErrorHandler"));
     return xlibSetter ? xlibSetter(ReportXlibIOError) : nullptr;
+}
+
+// libX11 asserts on the state of its connection (xcb_io.c: "_XAllocID: Assertion `ret !=
+// inval_id' failed" where resource ids are 32 bits wide) when a request comes after libxcb found
+// the connection gone and before anything told Xlib so; its message would come before the line
+// and its abort after it. See docs/workarounds.md, entry W17. Exported from the program
+// (platform/CMakeLists.txt), this stands in for the C library's in every library: one of libX11's
+// own failing while the server is gone is the loss of the display; any other goes on as before.
+extern "C" void __assert_fail(const char *assertion, const char *file, unsigned int line,
+                              const char *function) noexcept {
+    using TAssertFail = void (*)(const char *, const char *, unsigned int, const char *);
+    const std::string_view source = file ? file : "";
+    if (Watching && source.ends_with("xcb_io.c") && ServerGone())
+        EndWithPreparedLine();
+    static const auto failed = reinterpret_cast<TAssertFail>(dlsym(RTLD_NEXT, "__assert_fail"));
+    if (failed)
+        failed(assertion, file, line, function);
+    std::abort();
 }
 
 void WatchXDisplay() {

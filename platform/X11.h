@@ -6,8 +6,9 @@
 
 // From here until StopWatchingXDisplay, the loss of the X display ends the game with the
 // prepared line: an Xlib call that finds the connection broken, a write to the dead server, a
-// crash on replies it never sent (docs/workarounds.md, W1 to W3). Called before the
-// application object, as Qt's opening of the display makes round trips of its own.
+// crash on replies it never sent, libX11's assertion once it is gone (docs/workarounds.md, W1
+// to W3, W17). Called before the application object, as Qt's opening of the display makes round
+// trips of its own.
 void WatchXDisplay();
 void StopWatchingXDisplay();
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -67,10 +68,18 @@ TBoardPicture MakePicture(qreal ratio) {
     return picture;
 }
 
+// The picture's pixels as little-endian words, whatever the machine's byte order: a 32-bit
+// picture holds each pixel as a word in the machine's own order, so its raw bytes differ on a
+// big-endian machine (s390x) where its pixels do not.
 std::string Fingerprint(const QImage &image) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (int y = 0; y < image.height(); ++y)
-        hash.addData(QByteArrayView(image.constScanLine(y), image.width() * 4));
+    std::vector<quint32_le> line(static_cast<std::size_t>(image.width()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        std::copy(pixels, pixels + image.width(), line.begin());
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(line.data()),
+                                    static_cast<qsizetype>(line.size() * sizeof(quint32_le))));
+    }
     return hash.result().toHex().left(16).toStdString();
 }
 

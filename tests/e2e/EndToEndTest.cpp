@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 // After GoogleTest, whose names X11's macros (None) would replace.
+#include "Emulation.h"
 #include "RealProgram.h"
 
 #include <chrono>
@@ -271,6 +272,8 @@ class EndingSignal : public TRealProgram, public ::testing::WithParamInterface<T
 // its platform, and takes it once its event loop runs. The moments are fractions of the time a
 // normal start takes from that hold to the mapped window.
 TEST_P(EndingSignal, EndsTheGameCleanlyAtAnyMomentOfStartUp) {
+    if (!ProcessesEmulated().empty())
+        GTEST_SKIP() << "the game's hold of the signal cannot be read: " << ProcessesEmulated();
     const int signal = GetParam().signal;
     StartServer("1024x768x24");
     if (HasFatalFailure())
@@ -331,6 +334,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
 class StartersSignals : public TRealProgram {};
 
 TEST_F(StartersSignals, OneSetToBeIgnoredStaysIgnored) {
+    if (!ProcessesEmulated().empty())
+        GTEST_SKIP() << "the game's signal dispositions cannot be read: " << ProcessesEmulated();
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 // After GoogleTest, whose names X11's macros (None) would replace.
+#include "Emulation.h"
 #include "RealProgram.h"
 
 #include <sys/resource.h>
@@ -406,18 +407,24 @@ constexpr int CrashSignal = SIGSEGV;
 
 struct TCrashCase : TNamedCase {
     bool serverGone;
+    int signal; // SIGSEGV, or SIGABRT as an assertion raises it
 };
 
 class ACrash : public LostDisplay, public ::testing::WithParamInterface<TCrashCase> {};
 
-// A crash (SIGSEGV, here sent to the game) is the loss of the display only once the X server
-// answers no more: with the server alive the game dies by the signal and says nothing of its
-// own; with the server gone while the game is held stopped, so that the crash comes before
-// anything else could find the loss, the one line and exit code 1. The game's server is the
-// test's proxy, whose display number no other server takes once it is gone, where a killed Xvfb
-// would leave its number to the next one to start.
+// A crash (SIGSEGV, or the SIGABRT of a failed assertion, here sent to the game) is the loss of
+// the display only once the X server answers no more: with the server alive the game dies by the
+// signal and says nothing of its own; with the server gone while the game is held stopped, so
+// that the crash comes before anything else could find the loss, the one line and exit code 1.
+// The game's server is the test's proxy, whose display number no other server takes once it is
+// gone, where a killed Xvfb would leave its number to the next one to start.
 TEST_P(ACrash, IsTheLossOfTheDisplayOnlyWithoutTheServer) {
     SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W3");
+    // qemu-user keeps SIGSEGV for faults of its own: one sent to an emulated process and taken
+    // by its handler there ended it by the signal in two runs of three (arm64, s390x).
+    if (GetParam().signal == SIGSEGV && GetParam().serverGone && !ProcessesEmulated().empty())
+        GTEST_SKIP() << "a SIGSEGV sent to the game is the emulator's to take: "
+                     << ProcessesEmulated();
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
@@ -434,24 +441,55 @@ TEST_P(ACrash, IsTheLossOfTheDisplayOnlyWithoutTheServer) {
             << "the game did not stop";
         proxy.Vanish();
     }
-    kill(vorbik->Pid(), SIGSEGV);
+    kill(vorbik->Pid(), GetParam().signal);
     kill(vorbik->Pid(), SIGCONT);
     if (GetParam().serverGone) {
         ExpectTheLossSaidOnce(*vorbik, err, proxy.Display());
         return;
     }
     ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
-        << "the game still runs after SIGSEGV";
+        << "the game still runs after the signal";
     const int status = *vorbik->Ended();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == CrashSignal)
-        << Describe(status) << " where signal " << CrashSignal << " was expected";
+    const int expected = GetParam().signal == SIGSEGV ? CrashSignal : SIGABRT;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == expected)
+        << Describe(status) << " where signal " << expected << " was expected";
     for (const std::string &line : Lines(err.Text()))
         EXPECT_NE(line.rfind("vorbik: ", 0), 0u) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ACrash,
-                         ::testing::Values(TCrashCase{"WithTheServerAlive", false},
-                                           TCrashCase{"AfterTheServerIsGone", true}),
+                         ::testing::Values(TCrashCase{"WithTheServerAlive", false, SIGSEGV},
+                                           TCrashCase{"AfterTheServerIsGone", true, SIGSEGV},
+                                           TCrashCase{"AbortWithTheServerAlive", false, SIGABRT},
+                                           TCrashCase{"AbortAfterTheServerIsGone", true, SIGABRT}),
                          TCaseName());
+
+// Xlib's requests just after libxcb found the connection gone, before the game or Qt said so
+// (preloaded into the game, XlibAfterLoss.cpp): where resource ids are 32 bits wide (i386,
+// armhf) the second ends in libX11's own assertion and SIGABRT, which is the loss of the
+// display too; elsewhere Xlib goes on and the loss is found as usual. Either way the one line.
+TEST_F(LostDisplay, LibX11sAssertionOnAConnectionAlreadyGoneGivesOneLine) {
+    SCOPED_TRACE("libX11's behaviour: re-check docs/workarounds.md, entry W17");
+    const char *preload = std::getenv("VORBIK_XLIB_AFTER_LOSS");
+    ASSERT_NE(preload, nullptr) << "VORBIK_XLIB_AFTER_LOSS names no library to preload";
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    TDisplayProxy proxy(display);
+    ASSERT_FALSE(proxy.Display().empty()) << "no display could be made for the proxy";
+    {
+        const TNoCoreDumps noCores;
+        // A sanitized game checks that its sanitizer's library comes first, which a preload
+        // would not.
+        std::string sanitizer = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+        sanitizer += (sanitizer.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+        StartGame(With(GameOn(proxy.Display()),
+                       {"QT_XCB_NO_MITSHM=1", std::string("LD_PRELOAD=") + preload,
+                        "ASAN_OPTIONS=" + sanitizer}));
+    }
+    ASSERT_TRUE(WindowShown()) << err.Text();
+    proxy.Vanish();
+    ExpectTheLossSaidOnce(*vorbik, err, proxy.Display());
+}
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 // After GoogleTest, whose names X11's macros (None) would replace.
+#include "Emulation.h"
 #include "RealProgram.h"
 
 #include <cmath>
@@ -832,13 +833,21 @@ struct TChoiceCase : TNamedCase {
 
 class PlatformChoice : public Platforms, public ::testing::WithParamInterface<TChoiceCase> {};
 
+// Where the compositor draws the title bars: Wayland, but X on a big-endian machine, where Qt's
+// Wayland buffers would show the colours wrong (docs/workarounds.md, W18).
+constexpr const char *UnderSway = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? "wayland" : "xcb";
+
 // In a Wayland session where an X server answers too, the game runs natively on Wayland where
-// the compositor draws the title bars (sway) and takes X where it does not (weston), trying no
-// other platform first, and X where Qt's Wayland platform is not installed; a session that only
-// XDG_SESSION_TYPE declares is a Wayland session all the same; a QT_QPA_PLATFORM of the user's
-// decides alone. Each run gets to the event loop (exit code 0 after SIGTERM) and says nothing.
+// the compositor draws the title bars (sway; X on a big-endian machine) and takes X where it does
+// not (weston), trying no other platform first, and X where Qt's Wayland platform is not
+// installed; a session that only XDG_SESSION_TYPE declares is a Wayland session all the same; a
+// QT_QPA_PLATFORM of the user's decides alone. Each run gets to the event loop (exit code 0 after
+// SIGTERM) and says nothing.
 TEST_P(PlatformChoice, FollowsTheCompositorsTitleBarsUnlessTheUserChooses) {
     SCOPED_TRACE("the choice rests on Qt's frame: re-check docs/workarounds.md, entry W10");
+    if (!ProcessesEmulated().empty())
+        GTEST_SKIP() << "the platform plugins the game maps cannot be told from those it reads: "
+                     << ProcessesEmulated();
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
@@ -895,7 +904,7 @@ TEST_P(PlatformChoice, FollowsTheCompositorsTitleBarsUnlessTheUserChooses) {
 INSTANTIATE_TEST_SUITE_P(
     Sessions, PlatformChoice,
     ::testing::Values(
-        TChoiceCase{"SwayDrawsTheTitleBars", TCompositor::Sway, false, {}, "wayland"},
+        TChoiceCase{"SwayDrawsTheTitleBars", TCompositor::Sway, false, {}, UnderSway},
         TChoiceCase{"WestonDrawsNone", TCompositor::Weston, false, {}, "xcb"},
         TChoiceCase{"SwayWithoutThePlugin", TCompositor::Sway, true, {}, "xcb"},
         TChoiceCase{"TheUsersXUnderSway", TCompositor::Sway, false, {"QT_QPA_PLATFORM=xcb"}, "xcb"},

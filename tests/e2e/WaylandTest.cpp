@@ -18,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
+#include <QtEndian>
 
 // After GoogleTest and Qt, whose names X11's macros (None, Bool, Status) would replace.
 #include "RealProgram.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 
 namespace {
@@ -651,9 +654,21 @@ protected:
     TOnWeston() : TWaylandProgram(TCompositor::Weston) {}
 };
 
-// What the game asks of the compositor for its window, and the board on the screen.
+// A colour of the game's window as the compositor shows it: on a big-endian machine Qt's buffers
+// are labelled little-endian, so each opaque pixel's four bytes are read in reverse order, its
+// alpha taken for blue (docs/workarounds.md, W18).
+QRgb ShownOnWayland(QRgb colour) {
+    const quint32 pixel = 0xFF000000u | colour;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+        return pixel & 0xFFFFFF;
+    return qbswap(pixel) & 0xFFFFFF;
+}
+
+// What the game asks of the compositor for its window, and the board on the screen: mostly its
+// aqua and lime cells, as the compositor shows them (magenta both on a big-endian machine).
 TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
     SCOPED_TRACE("weston's log: re-check docs/workarounds.md, entry V2");
+    SCOPED_TRACE("Qt's buffer format on a big-endian machine: re-check docs/workarounds.md, W18");
     ASSERT_NO_FATAL_FAILURE(StartWeston());
     ASSERT_NO_FATAL_FAILURE(StartGame());
 
@@ -670,16 +685,19 @@ TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
 
     // The screen shows the board: mostly its aqua and lime cells, 663 pixels wide at most.
     int coloured = 0, left = INT_MAX, right = -1;
+    std::map<QRgb, int> counts; // of the last screenshot's colours, for a failure's message
     WaitFor(
         [&] {
             const QImage screen = Screenshot().convertToFormat(QImage::Format_RGB32);
+            counts.clear();
             coloured = 0;
             left = INT_MAX;
             right = -1;
             for (int y = 0; y < screen.height(); ++y)
                 for (int x = 0; x < screen.width(); ++x) {
                     const QRgb pixel = screen.pixel(x, y) & 0xFFFFFF;
-                    if (pixel == 0x00FFFF || pixel == 0x00FF00) {
+                    ++counts[pixel];
+                    if (pixel == ShownOnWayland(0x00FFFF) || pixel == ShownOnWayland(0x00FF00)) {
                         ++coloured;
                         left = std::min(left, x);
                         right = std::max(right, x);
@@ -688,7 +706,16 @@ TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
             return coloured > 663 * 357 / 2 || vorbik->Ended();
         },
         StartTimeout);
-    EXPECT_GT(coloured, 663 * 357 / 2) << "the board is not on the screen";
+    std::vector<std::pair<int, QRgb>> commonest;
+    for (const auto &[colour, count] : counts)
+        commonest.emplace_back(count, colour);
+    std::sort(commonest.rbegin(), commonest.rend());
+    std::string seen;
+    for (std::size_t i = 0; i < std::min<std::size_t>(4, commonest.size()); ++i)
+        seen += " " + QString::number(commonest[i].second, 16).toStdString() + " (" +
+                std::to_string(commonest[i].first) + ")";
+    EXPECT_GT(coloured, 663 * 357 / 2)
+        << "the board is not on the screen; its commonest colours:" << seen;
     EXPECT_LE(right - left + 1, 663) << "the board's cells spread wider than the board";
 }
 

@@ -1,13 +1,14 @@
 # Runs the fuzz target for a bounded time with a fixed seed: first every input of the kept
 # corpus, then new ones, saved in a fresh working folder (never in the kept corpus). A crash
 # leaves its input in the working folder as crash-*; copy it into the corpus as a regression case.
-#   cmake -DFUZZER=... -DCORPUS=... -DWORK=... -DSECONDS=... -P RunFuzzer.cmake
+#   cmake -DFUZZER=... -DUNAVAILABLE=... -DCORPUS=... -DWORK=... -DSECONDS=... -P RunFuzzer.cmake
 #
 # libFuzzer's length control keeps its inputs short for a long while (under 600 bytes in ten
 # minutes), and whole games take long inputs: the run goes without it, up to 4096 bytes an input.
+# UNAVAILABLE: why the target could not be built here, as the build found when it was configured.
 if(NOT FUZZER)
-    message(FATAL_ERROR "The fuzz test needs clang++ with libFuzzer: install the Debian packages "
-                        "clang and libclang-rt-dev (scripts/test installs them)")
+    message(STATUS "The fuzz test did not run: ${UNAVAILABLE}")
+    return()
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus)

@@ -174,6 +174,11 @@ TEST_F(Game, AnErrorInAHandlerIsShownAndTheWindowGoesOn) {
     }
 }
 
+// The board image's handlers, as Qt calls them.
+struct TImageHandlers : TImage {
+    using TImage::changeEvent;
+};
+
 // An error raised while the end box is open (here a new colour scheme, whose redraw meets a
 // cell with a count no cell can have) is shown in a box of its own over the end box, which
 // stays open with its text and, once closed, lets the game end as usual.
@@ -191,8 +196,11 @@ TEST_F(Game, AnErrorWhileTheEndBoxIsOpenStandsOverItAndLeavesItOpen) {
                 errorOver = qobject_cast<QMessageBox *>(box.parentWidget());
                 endTextUnder = open.isVisible() ? open.text() : QString();
             });
+            // Straight to the board's handler of the change, as QWidget::event calls it: the
+            // handler itself reports the error, as no exception may pass back through Qt's frames
+            // (nor the application's last resort be needed).
             QEvent paletteChange(QEvent::PaletteChange);
-            QApplication::sendEvent(form.ImageBamen, &paletteChange);
+            (form.ImageBamen->*&TImageHandlers::changeEvent)(&paletteChange);
             error = errorCloser.Closed();
         }
         cell = kept;

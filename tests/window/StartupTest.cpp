@@ -19,6 +19,11 @@
 #include <QStyle>
 #include <QTest>
 
+#if __has_include(<link.h>)
+#include <link.h>
+#endif
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -192,7 +197,48 @@ public:
     bool event(QEvent *) override { throw RangeError(); }
 };
 
+// The Qt libraries loaded here (Core and Widgets, whose frames lie between the application's
+// notify and an object's event handler) that carry no unwind table, through which no exception
+// can pass: Debian's armhf builds of Qt have none (readelf -u: "There are no unwind sections").
+std::string QtLibrariesWithoutUnwindTables() {
+#if !__has_include(<link.h>)
+    return {};
+#else
+#ifdef __arm__
+    constexpr unsigned unwindTable = PT_ARM_EXIDX;
+#else
+    constexpr unsigned unwindTable = PT_GNU_EH_FRAME;
+#endif
+    struct TFound {
+        std::string without;
+        unsigned table;
+    } found{"", unwindTable};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, std::size_t, void *data) {
+            auto &seen = *static_cast<TFound *>(data);
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("libQt6Core.so") == std::string::npos &&
+                name.find("libQt6Widgets.so") == std::string::npos)
+                return 0;
+            bool unwinds = false;
+            for (int i = 0; i < info->dlpi_phnum; ++i)
+                unwinds = unwinds || info->dlpi_phdr[i].p_type == seen.table;
+            if (!unwinds)
+                seen.without += (seen.without.empty() ? "" : ", ") + name;
+            return 0;
+        },
+        &found);
+    return found.without;
+#endif
+}
+
+// The game's own handlers catch their errors; this last resort can only hold where an exception
+// passes through Qt's frames, which Qt documents as undefined and which works where Qt's
+// libraries carry unwind tables (amd64, i386, arm64, ppc64el, s390x with Debian's Qt).
 TEST_F(Startup, AnErrorWhileAnEventIsDeliveredIsShownInATitledBoxAndPlayGoesOn) {
+    if (const std::string without = QtLibrariesWithoutUnwindTables(); !without.empty())
+        GTEST_SKIP() << "no exception can pass through Qt's frames here: " << without
+                     << " carries no unwind table";
     Raising raising;
     TBoxCloser closer;
     QEvent event(QEvent::User);
