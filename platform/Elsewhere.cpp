@@ -17,6 +17,9 @@ void StopWatchingXDisplay() {}
 bool IsXLossMessage(const QString &) {
     return false;
 }
+std::string LocalServerSocket(const QString &) {
+    return {};
+}
 
 void MuteWaylandLog(bool, bool) {}
 bool CompositorDrawsDecorations() {
