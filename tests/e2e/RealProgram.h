@@ -345,11 +345,12 @@ inline std::vector<std::string> Lines(const std::string &text) {
     return lines;
 }
 
-// The game's standard error holds exactly one line of its own, which contains every one of the
-// words given.
+// The game's standard error holds exactly one line of its own, ended by its newline, which
+// contains every one of the words given.
 inline void ExpectOneLineSaying(const std::string &err, const std::vector<std::string> &words) {
     const std::vector<std::string> lines = Lines(err);
     ASSERT_EQ(lines.size(), 1u) << "standard error:\n" << err;
+    EXPECT_EQ(err.back(), '\n') << "the line has no newline: " << err;
     EXPECT_EQ(lines.front().rfind("vorbik: ", 0), 0u) << lines.front();
     for (const std::string &word : words)
         EXPECT_NE(lines.front().find(word), std::string::npos)
