@@ -826,6 +826,10 @@ TEST_P(Platform, OneLineWhereTheGameCannotRunAndNoneWhereItRuns) {
     if (HasFatalFailure())
         return;
     const std::string unused = UnusedDisplay();
+    std::ofstream(runtime.Path() / "two-screens.json")
+        << R"({"screens": [{"name": "first", "x": 0, "y": 0, "width": 1024, "height": 768},)"
+        << R"( {"name": "second", "x": 1024, "y": 0, "width": 1024, "height": 768}]})"
+        << "\n";
     std::vector<std::string> changes;
     for (const std::string &change : GetParam().changes)
         changes.push_back(Expand(Expand(change, "{x}", unused), "{here}", runtime.Path()));
@@ -868,6 +872,20 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"\"linuxfb\"", "framebuffer"}},
                       TPlatformCase{"Minimal", {"QT_QPA_PLATFORM=minimal"}, false, {}},
                       TPlatformCase{"Offscreen", {"QT_QPA_PLATFORM=offscreen"}, false, {}},
+                      TPlatformCase{"ANameListOfNothing",
+                                    {"QT_QPA_PLATFORM=;;;"},
+                                    false,
+                                    {"QT_QPA_PLATFORM=\";;;\" names no platform", "xcb"}},
+                      TPlatformCase{"OnlyColons",
+                                    {"QT_QPA_PLATFORM=:::"},
+                                    false,
+                                    {"QT_QPA_PLATFORM=\":::\" names no platform", "xcb"}},
+                      // Every screen is checked, not only the first one.
+                      TPlatformCase{"ASecondScreenAtAHundred",
+                                    {"QT_QPA_PLATFORM=offscreen:configfile={here}/two-screens.json",
+                                     "QT_SCREEN_SCALE_FACTORS=1;100"},
+                                    false,
+                                    {"QT_SCREEN_SCALE_FACTORS=1;100", "ratio 100", "32767"}},
                       TPlatformCase{"AnUnknownName",
                                     {"QT_QPA_PLATFORM=nosuchplatform"},
                                     false,
@@ -967,6 +985,30 @@ TEST_F(Platforms, TheUsersPlatformWins) {
         return;
     ExpectExitCode(*vorbik->Ended(), 1);
     ExpectOneLineSaying(err.Text(), {"Wayland display \"" + Dead + "\""});
+}
+
+// The user's logging rules decide alone what Qt says: a malformed rule's own warning from Qt
+// shows, and so do libwayland's own lines where no compositor answers, beside the game's line.
+TEST_F(Platforms, TheUsersRulesKeepQtsLines) {
+    RunToTheEventLoop(BareEnvironment({"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=a.b=maybe"}));
+    if (HasFatalFailure())
+        return;
+    ExpectExitCode(*vorbik->Ended(), 0);
+    EXPECT_NE(err.Text().find("malformed logging rule: 'a.b=maybe'"), std::string::npos)
+        << err.Text();
+}
+
+TEST_F(Platforms, TheUsersRulesKeepLibwaylandsLines) {
+    RunToTheEventLoop(BareEnvironment(
+        {"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR", "QT_LOGGING_RULES=qt.qpa.*=false"}));
+    if (HasFatalFailure())
+        return;
+    ExpectExitCode(*vorbik->Ended(), 1);
+    const std::vector<std::string> lines = Lines(err.Text());
+    ASSERT_GE(lines.size(), 2u) << err.Text();
+    EXPECT_NE(err.Text().find("XDG_RUNTIME_DIR is invalid or not set"), std::string::npos)
+        << err.Text();
+    EXPECT_EQ(lines.back().rfind("vorbik: cannot open the game's window", 0), 0u) << err.Text();
 }
 
 // The platforms of Qt's whose plugins a running process has loaded ("xcb", "wayland"): mapped
