@@ -404,6 +404,17 @@ constexpr int CrashSignal = SIGABRT;
 constexpr int CrashSignal = SIGSEGV;
 #endif
 
+// The game died by the crash, with no line of its own.
+void ExpectACrashWithoutALine(TChild &run, const TOutputFile &gameErr) {
+    ASSERT_TRUE(WaitFor([&] { return run.Ended().has_value(); }, StepTimeout))
+        << "the game still runs after SIGSEGV";
+    const int status = *run.Ended();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == CrashSignal)
+        << Describe(status) << " where signal " << CrashSignal << " was expected";
+    for (const std::string &line : Lines(gameErr.Text()))
+        EXPECT_NE(line.rfind("vorbik: ", 0), 0u) << line;
+}
+
 struct TCrashCase : TNamedCase {
     bool serverGone;
 };
@@ -440,13 +451,7 @@ TEST_P(ACrash, IsTheLossOfTheDisplayOnlyWithoutTheServer) {
         ExpectTheLossSaidOnce(*vorbik, err, proxy.Display());
         return;
     }
-    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
-        << "the game still runs after SIGSEGV";
-    const int status = *vorbik->Ended();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == CrashSignal)
-        << Describe(status) << " where signal " << CrashSignal << " was expected";
-    for (const std::string &line : Lines(err.Text()))
-        EXPECT_NE(line.rfind("vorbik: ", 0), 0u) << line;
+    ExpectACrashWithoutALine(*vorbik, err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ACrash,
@@ -489,13 +494,7 @@ TEST_F(LostDisplay, ACrashOffX11IsNoLossOfTheDisplay) {
         << "the game did not start offscreen";
     std::this_thread::sleep_for(200ms);
     kill(vorbik->Pid(), SIGSEGV);
-    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
-        << "the game still runs after SIGSEGV";
-    const int status = *vorbik->Ended();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == CrashSignal)
-        << Describe(status) << " where signal " << CrashSignal << " was expected";
-    for (const std::string &line : Lines(err.Text()))
-        EXPECT_NE(line.rfind("vorbik: ", 0), 0u) << line;
+    ExpectACrashWithoutALine(*vorbik, err);
 }
 
 } // namespace
