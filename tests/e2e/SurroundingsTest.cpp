@@ -987,15 +987,19 @@ TEST_F(Platforms, TheUsersPlatformWins) {
     ExpectOneLineSaying(err.Text(), {"Wayland display \"" + Dead + "\""});
 }
 
-// The user's logging rules decide alone what Qt says: a malformed rule's own warning from Qt
-// shows, and so do libwayland's own lines where no compositor answers, beside the game's line.
+// The user's logging rules decide alone what Qt says: Qt's own warnings show, that of a
+// malformed rule (said while the rules are read) and that of a missing runtime folder (said once
+// the application object stands, through the game's message handler); and so do libwayland's own
+// lines where no compositor answers, beside the game's line.
 TEST_F(Platforms, TheUsersRulesKeepQtsLines) {
-    RunToTheEventLoop(BareEnvironment({"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=a.b=maybe"}));
+    RunToTheEventLoop(BareEnvironment(
+        {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=a.b=maybe", "XDG_RUNTIME_DIR"}));
     if (HasFatalFailure())
         return;
     ExpectExitCode(*vorbik->Ended(), 0);
     EXPECT_NE(err.Text().find("malformed logging rule: 'a.b=maybe'"), std::string::npos)
         << err.Text();
+    EXPECT_NE(err.Text().find("XDG_RUNTIME_DIR not set"), std::string::npos) << err.Text();
 }
 
 TEST_F(Platforms, TheUsersRulesKeepLibwaylandsLines) {
