@@ -751,6 +751,8 @@ TEST_F(TOnWeston, TheEndMessageIsAChildOfTheGamesWindow) {
 struct TLossCase : TNamedCase {
     // One of Qt's Wayland platforms, as QT_QPA_PLATFORM names it.
     const char *platform;
+    // The user's QT_LOGGING_RULES, or none.
+    const char *rules = nullptr;
 };
 
 class CompositorLost : public TOnWeston, public ::testing::WithParamInterface<TLossCase> {};
@@ -760,10 +762,13 @@ class CompositorLost : public TOnWeston, public ::testing::WithParamInterface<TL
 // Wayland platforms. It is killed at moments spread over start-up, from before the game connects
 // to after its window is shown, as fractions of the time a normal start takes to show it, and at
 // last once the game is idle. Before the connection the one line says the display cannot be
-// reached, after it that it was lost; either names the display.
+// reached, after it that it was lost; either names the display. The user's logging rules, even
+// ones that turn Qt's warnings off, change nothing of it.
 TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
     SCOPED_TRACE("Qt's and Mesa's behaviour: re-check docs/workarounds.md, entries W5 and V6");
-    const std::vector<std::string> platform{"QT_QPA_PLATFORM=" + std::string(GetParam().platform)};
+    std::vector<std::string> platform{"QT_QPA_PLATFORM=" + std::string(GetParam().platform)};
+    if (GetParam().rules)
+        platform.push_back("QT_LOGGING_RULES=" + std::string(GetParam().rules));
     ASSERT_NO_FATAL_FAILURE(StartWeston());
     const auto started = Clock::now();
     ASSERT_NO_FATAL_FAILURE(StartGame(platform));
@@ -814,9 +819,10 @@ TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
     EXPECT_NE(said.find("lost"), std::string::npos) << said;
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, CompositorLost,
-                         ::testing::Values(TLossCase{"Wayland", "wayland"},
-                                           TLossCase{"WaylandEgl", "wayland-egl"}),
-                         TCaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, CompositorLost,
+    ::testing::Values(TLossCase{"Wayland", "wayland"}, TLossCase{"WaylandEgl", "wayland-egl"},
+                      TLossCase{"WaylandWithoutWarnings", "wayland", "default.warning=false"}),
+    TCaseName());
 
 } // namespace
