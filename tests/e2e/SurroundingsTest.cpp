@@ -988,18 +988,20 @@ TEST_F(Platforms, TheUsersPlatformWins) {
 }
 
 // The user's logging rules decide alone what Qt says: Qt's own warnings show, that of a
-// malformed rule (said while the rules are read) and that of a missing runtime folder (said once
-// the application object stands, through the game's message handler); and so do libwayland's own
-// lines where no compositor answers, beside the game's line.
+// malformed rule (said while the rules are read) and that of an unknown rounding policy (said
+// while the application object is made, through the game's message handler; the same words on
+// Qt 6.4, 6.8 and 6.11); and so do libwayland's own lines where no compositor answers, beside the
+// game's line.
 TEST_F(Platforms, TheUsersRulesKeepQtsLines) {
-    RunToTheEventLoop(BareEnvironment(
-        {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=a.b=maybe", "XDG_RUNTIME_DIR"}));
+    RunToTheEventLoop(BareEnvironment({"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=a.b=maybe",
+                                       "QT_SCALE_FACTOR_ROUNDING_POLICY=nonsense"}));
     if (HasFatalFailure())
         return;
     ExpectExitCode(*vorbik->Ended(), 0);
     EXPECT_NE(err.Text().find("malformed logging rule: 'a.b=maybe'"), std::string::npos)
         << err.Text();
-    EXPECT_NE(err.Text().find("XDG_RUNTIME_DIR not set"), std::string::npos) << err.Text();
+    EXPECT_NE(err.Text().find("Unknown scale factor rounding policy: nonsense"), std::string::npos)
+        << err.Text();
 }
 
 TEST_F(Platforms, TheUsersRulesKeepLibwaylandsLines) {
