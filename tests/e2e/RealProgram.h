@@ -357,6 +357,22 @@ inline void ExpectOneLineSaying(const std::string &err, const std::vector<std::s
             << "\"" << word << "\" missing from: " << lines.front();
 }
 
+// Under logging rules of the user's, which let Qt's own notes through: the game's one line, with
+// every one of the words given, is the last on standard error, and no other line is the game's.
+inline void ExpectTheGamesLineLast(const std::string &err, const std::vector<std::string> &words) {
+    const std::vector<std::string> lines = Lines(err);
+    ASSERT_FALSE(lines.empty()) << "nothing on standard error";
+    EXPECT_EQ(err.back(), '\n') << "the line has no newline: " << err;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &line) { return line.rfind("vorbik: ", 0) == 0; }),
+              1)
+        << err;
+    EXPECT_EQ(lines.back().rfind("vorbik: ", 0), 0u) << err;
+    for (const std::string &word : words)
+        EXPECT_NE(lines.back().find(word), std::string::npos)
+            << "\"" << word << "\" missing from: " << lines.back();
+}
+
 inline void ExpectExitCode(int status, int code) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == code)
         << Describe(status) << " where exit code " << code << " was expected";

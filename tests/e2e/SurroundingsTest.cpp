@@ -138,7 +138,13 @@ TEST_P(KilledServer, EndsTheGameWithOneLine) {
         std::printf("the game took %lld ms to end after its server was killed\n",
                     static_cast<long long>(took.count()));
     ExpectExitCode(*vorbik->Ended(), 1);
-    ExpectOneLineSaying(err.Text(), {"display", "\"" + display + "\"", "lost"});
+    const std::vector<std::string> words{"display", "\"" + display + "\"", "lost"};
+    // The user's rules let Qt's notes of other categories through (a shared-memory image that the
+    // dying server refused, say).
+    if (GetParam().rules)
+        ExpectTheGamesLineLast(err.Text(), words);
+    else
+        ExpectOneLineSaying(err.Text(), words);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, KilledServer,

@@ -798,16 +798,7 @@ TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
             return;
         }
         // The user's rules let Qt's and libwayland's own notes through before the game's line.
-        const std::vector<std::string> lines = Lines(gameErr.Text());
-        ASSERT_FALSE(lines.empty()) << "nothing on standard error";
-        EXPECT_EQ(
-            std::count_if(lines.begin(), lines.end(),
-                          [](const std::string &line) { return line.rfind("vorbik: ", 0) == 0; }),
-            1)
-            << gameErr.Text();
-        EXPECT_EQ(lines.back().rfind("vorbik: ", 0), 0u) << gameErr.Text();
-        EXPECT_NE(lines.back().find("Wayland display \"" + socket + "\""), std::string::npos)
-            << gameErr.Text();
+        ExpectTheGamesLineLast(gameErr.Text(), {"Wayland display \"" + socket + "\""});
     };
     for (const double fraction : {0.0, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5, 0.6, 0.7,
                                   0.8, 0.9, 1.0, 1.2, 1.5}) {
