@@ -357,20 +357,18 @@ inline void ExpectOneLineSaying(const std::string &err, const std::vector<std::s
             << "\"" << word << "\" missing from: " << lines.front();
 }
 
-// Under logging rules of the user's, which let Qt's own notes through: the game's one line, with
-// every one of the words given, is the last on standard error, and no other line is the game's.
-inline void ExpectTheGamesLineLast(const std::string &err, const std::vector<std::string> &words) {
-    const std::vector<std::string> lines = Lines(err);
-    ASSERT_FALSE(lines.empty()) << "nothing on standard error";
-    EXPECT_EQ(err.back(), '\n') << "the line has no newline: " << err;
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string &line) { return line.rfind("vorbik: ", 0) == 0; }),
-              1)
-        << err;
-    EXPECT_EQ(lines.back().rfind("vorbik: ", 0), 0u) << err;
+// Under logging rules of the user's, which let Qt's own notes through (from any of its threads,
+// before the game's line or after it): exactly one line on standard error is the game's, ended by
+// its newline, and it holds every one of the words given.
+inline void ExpectTheGamesOneLineAmongQts(const std::string &err,
+                                          const std::vector<std::string> &words) {
+    std::vector<std::string> games = Lines(err);
+    std::erase_if(games, [](const std::string &line) { return line.rfind("vorbik: ", 0) != 0; });
+    ASSERT_EQ(games.size(), 1u) << "standard error:\n" << err;
+    EXPECT_NE(err.find(games.front() + '\n'), std::string::npos) << "no newline: " << err;
     for (const std::string &word : words)
-        EXPECT_NE(lines.back().find(word), std::string::npos)
-            << "\"" << word << "\" missing from: " << lines.back();
+        EXPECT_NE(games.front().find(word), std::string::npos)
+            << "\"" << word << "\" missing from: " << games.front();
 }
 
 inline void ExpectExitCode(int status, int code) {

@@ -142,7 +142,7 @@ TEST_P(KilledServer, EndsTheGameWithOneLine) {
     // The user's rules let Qt's notes of other categories through (a shared-memory image that the
     // dying server refused, say).
     if (GetParam().rules)
-        ExpectTheGamesLineLast(err.Text(), words);
+        ExpectTheGamesOneLineAmongQts(err.Text(), words);
     else
         ExpectOneLineSaying(err.Text(), words);
 }

@@ -797,8 +797,8 @@ TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
             ExpectOneLineSaying(gameErr.Text(), {"Wayland display \"" + socket + "\""});
             return;
         }
-        // The user's rules let Qt's and libwayland's own notes through before the game's line.
-        ExpectTheGamesLineLast(gameErr.Text(), {"Wayland display \"" + socket + "\""});
+        // The user's rules let Qt's and libwayland's own notes through beside the game's line.
+        ExpectTheGamesOneLineAmongQts(gameErr.Text(), {"Wayland display \"" + socket + "\""});
     };
     for (const double fraction : {0.0, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5, 0.6, 0.7,
                                   0.8, 0.9, 1.0, 1.2, 1.5}) {
@@ -820,7 +820,9 @@ TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
                                                       << gameErr.Text();
     kill(server->Pid(), SIGKILL);
     expectOneLine(*run, gameOut, gameErr);
-    const std::string said = Lines(gameErr.Text()).empty() ? "" : Lines(gameErr.Text()).back();
+    std::vector<std::string> lines = Lines(gameErr.Text());
+    std::erase_if(lines, [](const std::string &line) { return line.rfind("vorbik: ", 0) != 0; });
+    const std::string said = lines.empty() ? "" : lines.front();
     EXPECT_NE(said.find("lost"), std::string::npos) << said;
 }
 
