@@ -104,7 +104,7 @@ void TPlatformSession::BeforeFirstWindow(const QSize &window) {
         if (const QString line = RatioLine(screen->name(), ratio, window, variables);
             !line.isEmpty())
             EndWithLine(line);
-        // See docs/workarounds.md, entry W17.
+        // See docs/workarounds.md, entry W20.
         if (const qint64 bytes = PicturesBytes(ratio, window); !MemoryCanBeHad(bytes))
             EndWithLine(MemoryLine(screen->name(), ratio, window, bytes, variables));
     }

@@ -498,7 +498,7 @@ class MuteBus : public Surroundings, public ::testing::WithParamInterface<TMuteB
 // socket, does not hold the game up: it shows its window without the bus, says so in one line
 // and ends cleanly.
 TEST_P(MuteBus, TheGameRunsWithoutItAndSaysSo) {
-    SCOPED_TRACE("D-Bus's behaviour: re-check docs/workarounds.md, entry W16");
+    SCOPED_TRACE("D-Bus's behaviour: re-check docs/workarounds.md, entry W19");
     const TFolder runtime("vorbik-runtime");
     const TMuteBus muteBus(runtime.Path() / "bus", false);
     ASSERT_TRUE(muteBus.Listening());
