@@ -3,7 +3,9 @@
 // and the system's own fonts. They keep the Linux rooms' declarations, so that the rest of the
 // wing is the same everywhere.
 #include "Bus.h"
+#include "Descriptors.h"
 #include "Faces.h"
+#include "Memory.h"
 #include "Signals.h"
 #include "Wayland.h"
 #include "X11.h"
@@ -14,6 +16,9 @@ void WatchXDisplay() {}
 void StopWatchingXDisplay() {}
 bool IsXLossMessage(const QString &) {
     return false;
+}
+std::string LocalServerSocket(const QString &) {
+    return {};
 }
 
 void MuteWaylandLog(bool, bool) {}
@@ -31,7 +36,18 @@ void EndBeforeWaylandTeardown(int code) {
     std::exit(code);
 }
 
-void HoldEndingSignals() {}
+void CatchEndingSignals() {}
 void QuitOnTermination() {}
+void EventLoopDone() {}
+void OpenClosedStandardDescriptors() {}
+bool MemoryCanBeHad(qint64) {
+    return true;
+}
+std::optional<TBusSocket> FirstBusSocket(const QString &) {
+    return std::nullopt;
+}
+TBusAnswer AskBus(const TBusSocket &, int) {
+    return TBusAnswer::Unreachable;
+}
 void CheckJapaneseFaces() {}
 void StartNoSessionBus() {}

@@ -67,13 +67,28 @@ QString Reason(const QString &platform, const QStringList &available) {
 // even that one is gigabytes, so the game keeps to it everywhere.
 constexpr double LargestSide = 32767;
 
-// Qt's variables that set the device pixel ratio, as the user set them ("QT_SCALE_FACTOR=-1").
-QStringList ScaleVariables() {
-    QStringList set;
-    for (const char *name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"})
-        if (!qEnvironmentVariableIsEmpty(name))
-            set << QLatin1String(name) + u'=' + qEnvironmentVariable(name);
-    return set;
+// The logical DPI that QT_FONT_DPI gives for a device pixel ratio of 1.
+constexpr double DpiOfRatioOne = 96;
+
+// The advice for a ratio, in the words of the variables set: all of them QT_FONT_DPI, or any of
+// the scale factors.
+QString RatioAdvice(const QStringList &variables, double largest, bool positive) {
+    const bool dpiOnly = std::all_of(variables.begin(), variables.end(), [](const QString &set) {
+        return set.startsWith(QLatin1String("QT_FONT_DPI="));
+    });
+    if (dpiOnly && !positive)
+        return QStringLiteral("a positive DPI such as 96 or 192");
+    if (dpiOnly && largest > 0)
+        return QStringLiteral("a DPI of at most %1 (a ratio of %2)")
+            .arg(largest * DpiOfRatioOne)
+            .arg(largest);
+    if (dpiOnly)
+        return QStringLiteral("a DPI such as 96 or 192");
+    if (!positive)
+        return QStringLiteral("a positive ratio such as 1 or 2");
+    if (largest > 0)
+        return QStringLiteral("a ratio of at most %1").arg(largest);
+    return QStringLiteral("a ratio such as 1 or 2");
 }
 
 // A side of the window in device pixels, rounded as Qt rounds a window's size.
@@ -89,11 +104,16 @@ QString DeviceSize(const QSize &window, qreal ratio) {
 
 } // namespace
 
-QString FailedStartLine(const QString &qtMessage, const QStringList &tried) {
+QString FailedStartLine(const QString &qtMessage, const QStringList &tried,
+                        const QString &usersValue) {
     static const QString prefix = QStringLiteral("cannot open the game's window: ");
     if (!qtMessage.contains(QLatin1String("no Qt platform plugin could be initialized")))
         return prefix + QStringLiteral("Qt stopped: ") + qtMessage.section(u'\n', 0, 0);
     const QStringList available = AvailablePlatforms(qtMessage);
+    if (tried.isEmpty())
+        return prefix + QStringLiteral("QT_QPA_PLATFORM=\"%1\" names no platform; unset it or "
+                                       "name one of Qt's: %2")
+                            .arg(usersValue, available.join(QStringLiteral(", ")));
     QStringList reasons;
     for (const QString &platform : tried)
         reasons << Reason(platform, available);
@@ -119,27 +139,19 @@ QString ColourDepthLine(const QString &display, int depth) {
         .arg(depth);
 }
 
-QString RatioLine(const QString &screen, qreal ratio, const QSize &window) {
-    const int longest = std::max(window.width(), window.height());
-    const QString takes = QStringLiteral("at which its %1 x %2 pixels would take %3 on the display")
-                              .arg(window.width())
-                              .arg(window.height())
-                              .arg(DeviceSize(window, ratio));
-    QString problem;
-    QString advice;
-    if (!std::isfinite(ratio) || !(ratio > 0)) {
-        problem = QStringLiteral("at which no window can be shown");
-        advice = QStringLiteral("a positive ratio such as 1 or 2");
-    } else if (DeviceSide(longest, ratio) > LargestSide) {
-        problem = takes + QStringLiteral(", beyond the %1 a side that it can map").arg(LargestSide);
-        advice = QStringLiteral("a ratio of at most %1").arg(std::floor(LargestSide / longest));
-    } else if (DeviceSide(std::min(window.width(), window.height()), ratio) < 1) {
-        problem = takes;
-        advice = QStringLiteral("a ratio such as 1 or 2");
-    } else {
-        return {};
-    }
-    const QStringList variables = ScaleVariables();
+QStringList ScaleVariables() {
+    QStringList set;
+    for (const char *name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            set << QLatin1String(name) + u'=' + qEnvironmentVariable(name);
+    return set;
+}
+
+namespace {
+
+// The line of a ratio that cannot show the window, from the problem and the advice.
+QString RatioProblemLine(const QString &screen, qreal ratio, const QString &problem,
+                         const QString &advice, const QStringList &variables) {
     if (variables.isEmpty())
         return QStringLiteral("cannot open the game's window: the screen \"%1\" has a device pixel "
                               "ratio of %2, %3; check the display's scale setting")
@@ -150,4 +162,49 @@ QString RatioLine(const QString &screen, qreal ratio, const QSize &window) {
              variables.size() > 1 ? QStringLiteral("make") : QStringLiteral("makes"),
              QString::number(ratio), problem,
              variables.size() > 1 ? QStringLiteral("them") : QStringLiteral("it"), advice);
+}
+
+QString Takes(const QSize &window, qreal ratio) {
+    return QStringLiteral("at which its %1 x %2 pixels would take %3 on the display")
+        .arg(window.width())
+        .arg(window.height())
+        .arg(DeviceSize(window, ratio));
+}
+
+} // namespace
+
+QString RatioLine(const QString &screen, qreal ratio, const QSize &window,
+                  const QStringList &variables) {
+    const int longest = std::max(window.width(), window.height());
+    QString problem;
+    QString advice;
+    if (!std::isfinite(ratio) || !(ratio > 0)) {
+        problem = QStringLiteral("at which no window can be shown");
+        advice = RatioAdvice(variables, 0, false);
+    } else if (DeviceSide(longest, ratio) > LargestSide) {
+        problem = Takes(window, ratio) +
+                  QStringLiteral(", beyond the %1 a side that it can map").arg(LargestSide);
+        advice = RatioAdvice(variables, std::floor(LargestSide / longest), true);
+    } else if (DeviceSide(std::min(window.width(), window.height()), ratio) < 1) {
+        problem = Takes(window, ratio);
+        advice = RatioAdvice(variables, 0, true);
+    } else {
+        return {};
+    }
+    return RatioProblemLine(screen, ratio, problem, advice, variables);
+}
+
+qint64 PicturesBytes(qreal ratio, const QSize &window) {
+    // The backing store, and the board's bitmap, which lies inside the window.
+    return 2 * static_cast<qint64>(DeviceSide(window.width(), ratio)) *
+           static_cast<qint64>(DeviceSide(window.height(), ratio)) * 4;
+}
+
+QString MemoryLine(const QString &screen, qreal ratio, const QSize &window, qint64 bytes,
+                   const QStringList &variables) {
+    const QString problem =
+        Takes(window, ratio) +
+        QStringLiteral(" and %1 MB of memory for its pictures, more than the game can have")
+            .arg(QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 0));
+    return RatioProblemLine(screen, ratio, problem, RatioAdvice(variables, 0, true), variables);
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #if __has_include(<unistd.h>)
@@ -73,13 +74,41 @@ void EndWithLine(const QString &line) {
     EndWithBytes(LineBytes(line));
 }
 
+namespace {
+
+// The filter in place before the program's: Qt's own, which applies the logging rules.
+QLoggingCategory::CategoryFilter FilterBefore = nullptr;
+// Whether the rules in force show the default category's warnings.
+std::atomic<bool> DefaultWarningsShown = true;
+
+// Applies the rules, then lets the default category's warnings through to the message handler
+// whatever they say, as Qt's word of a lost display is one of them; the handler drops those that
+// the rules would not show.
+void LetDefaultWarningsThrough(QLoggingCategory *category) {
+    if (FilterBefore)
+        FilterBefore(category);
+    if (std::strcmp(category->categoryName(), "default") == 0) {
+        DefaultWarningsShown = category->isWarningEnabled();
+        category->setEnabled(QtWarningMsg, true);
+    }
+}
+
+} // namespace
+
 bool UserLoggingRules() {
     static const bool set = qEnvironmentVariableIsSet("QT_LOGGING_RULES");
     return set;
 }
 
 void QuietQtMessages() {
+    if (!FilterBefore)
+        FilterBefore = QLoggingCategory::installFilter(LetDefaultWarningsThrough);
     if (!UserLoggingRules())
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n"
-                                                        "*.warning=false\ndefault.warning=true"));
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+}
+
+bool MessageShown(QtMsgType type, const char *category) {
+    const bool defaultCategory = !category || std::strcmp(category, "default") == 0;
+    return type != QtWarningMsg || !defaultCategory || DefaultWarningsShown;
 }

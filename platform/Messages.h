@@ -24,7 +24,12 @@ void PrepareEndingLine(const QString &line);
 // reaches the program is dropped.
 bool UserLoggingRules();
 
-// Turns Qt's debug, info and warning messages off, unless the user's rules decide; the default
-// category's warnings still reach the program's message handler, which drops all but the ones
-// that tell of a lost display. Qt's critical and fatal messages are left on.
+// Turns Qt's debug, info and warning messages off, unless the user's rules decide. Whatever the
+// rules, the default category's warnings reach the program's message handler, which hears of a
+// lost display from them and drops the others that the rules would not show (MessageShown). Qt's
+// critical and fatal messages are left on.
 void QuietQtMessages();
+
+// Whether the logging rules in force show a message of the type and category that reached the
+// program's message handler.
+bool MessageShown(QtMsgType type, const char *category);

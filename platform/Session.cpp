@@ -2,8 +2,10 @@
 #include "Session.h"
 
 #include "Bus.h"
+#include "Descriptors.h"
 #include "Faces.h"
 #include "FailedStart.h"
+#include "Memory.h"
 #include "Messages.h"
 #include "ScreenMove.h"
 #include "Signals.h"
@@ -20,7 +22,7 @@ namespace {
 // The handler in place before the session's (Qt's own, unless someone installed another).
 QtMessageHandler HandlerBefore = nullptr;
 // The platforms tried, for the line of a failed start.
-QStringList Tried;
+TPlatformChoice Tried;
 // Until the application object stands: a fatal message of Qt's is the failed start.
 std::atomic<bool> Starting = false;
 // While the session lasts: Qt's word of a lost connection is the display's loss.
@@ -31,19 +33,29 @@ QString LossLine(bool wayland) {
         .arg(wayland ? QStringLiteral("Wayland ") : QString(), DisplayName(wayland));
 }
 
-// Qt's fatal message at start-up and its word of a broken connection end the game with its line
-// (see docs/workarounds.md, entries W7, W4, W5). Under the quiet rules the default category's
-// warnings and Qt's critical notes at start-up are dropped; the rest goes on.
+// Qt's fatal message at start-up and its word of a broken connection end the game with its line,
+// whatever the logging rules (see docs/workarounds.md, entries W7, W4, W5). The default
+// category's warnings that the rules would not show are dropped, and so, under the quiet rules,
+// are Qt's critical notes at start-up; the rest goes on.
 void HandleQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (type == QtFatalMsg && Starting)
-        EndWithLine(FailedStartLine(message, Tried));
-    if (Watching && IsWaylandLossMessage(message))
+        EndWithLine(FailedStartLine(message, Tried.platforms, Tried.usersValue));
+    if (Watching && type == QtWarningMsg && IsWaylandLossMessage(message))
         EndWithLine(LossLine(true));
-    if (Watching && IsXLossMessage(message))
+    if (Watching && type == QtWarningMsg && IsXLossMessage(message))
         EndWithPreparedLine();
-    if (!UserLoggingRules() && (type == QtWarningMsg || (type == QtCriticalMsg && Starting)))
+    if (!MessageShown(type, context.category) ||
+        (!UserLoggingRules() && type == QtCriticalMsg && Starting))
         return;
     HandlerBefore(type, context, message);
+}
+
+// What comes before anything else: descriptors that nothing can take from the terminal, the
+// ending signals caught, then the platform chosen (which may connect to the compositor).
+TPlatformChoice FirstSteps() {
+    OpenClosedStandardDescriptors();
+    CatchEndingSignals();
+    return ChoosePlatform();
 }
 
 bool OnWayland() {
@@ -52,11 +64,10 @@ bool OnWayland() {
 
 } // namespace
 
-TPlatformSession::TPlatformSession() : choice(ChoosePlatform()) {
-    HoldEndingSignals();
+TPlatformSession::TPlatformSession() : choice(FirstSteps()) {
     StartNoSessionBus();
     QuietQtMessages();
-    Tried = choice.platforms;
+    Tried = choice;
     Starting = true;
     HandlerBefore = qInstallMessageHandler(HandleQtMessage);
     MuteWaylandLog(true, choice.TriesWayland());
@@ -88,10 +99,16 @@ void TPlatformSession::BeforeFirstWindow(const QSize &window) {
     if (const QScreen *screen = QGuiApplication::primaryScreen(); screen->depth() < 15)
         EndWithLine(ColourDepthLine(DisplayName(OnWayland()), screen->depth()));
     // Every screen, as the window may go to any of them. See docs/workarounds.md, entry W14.
-    for (const QScreen *screen : QGuiApplication::screens())
-        if (const QString line = RatioLine(screen->name(), screen->devicePixelRatio(), window);
+    const QStringList variables = ScaleVariables();
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const qreal ratio = screen->devicePixelRatio();
+        if (const QString line = RatioLine(screen->name(), ratio, window, variables);
             !line.isEmpty())
             EndWithLine(line);
+        // See docs/workarounds.md, entry W20.
+        if (const qint64 bytes = PicturesBytes(ratio, window); !MemoryCanBeHad(bytes))
+            EndWithLine(MemoryLine(screen->name(), ratio, window, bytes, variables));
+    }
     CheckJapaneseFaces();
 }
 
@@ -103,6 +120,7 @@ void TPlatformSession::WindowShown() {
 }
 
 int TPlatformSession::EventLoopEnded(int code) {
+    EventLoopDone();
     if (OnWayland())
         EndBeforeWaylandTeardown(code);
     return code;

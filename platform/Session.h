@@ -9,9 +9,11 @@
 
 class TPlatformSession {
 public:
-    // Before the application object: the ending signals held until the event loop can take them,
-    // no session bus started where there is none, Qt's notes quiet, the platform chosen and handed
-    // to Qt; from here a start that fails and a display that goes away are said in one line.
+    // Before the application object: the standard descriptors that the program was started
+    // without opened on /dev/null, the ending signals caught, the platform chosen and handed to
+    // Qt, no session bus started where there is none (nor one waited on that does not answer),
+    // Qt's notes quiet; from here a start that fails and a display that goes away are said in one
+    // line.
     TPlatformSession();
     // Until main returns: the display's loss is said no more.
     ~TPlatformSession();
@@ -23,8 +25,8 @@ public:
 
     // Before the first window, after the font substitutes: a colour depth that Qt cannot paint
     // windows at (below 15 bits) ends the game, and so does a screen whose device pixel ratio
-    // the window, of the size given in logical pixels, cannot be shown at; missing Japanese faces
-    // are said.
+    // the window, of the size given in logical pixels, cannot be shown at, or at which its
+    // pictures take more memory than the game can have; missing Japanese faces are said.
     void BeforeFirstWindow(const QSize &window);
 
     // Once the window is shown: the signals that ask a program to end quit the event loop; on X11

@@ -32,8 +32,8 @@ int ReportXlibIOError(Display *) {
     EndWithPreparedLine();
 }
 
-// The local socket of the X server that DISPLAY names (":N", ":N.S", "unix:N"), for the check of
-// a crash below; empty for a display elsewhere, which is not checked.
+// The local socket of the X server that DISPLAY names, for the check of a crash below; empty for
+// a display elsewhere, which is not checked.
 std::string ServerSocket;
 
 // Whether the X server is gone: it answers no request for a connection at its socket, in the
@@ -109,15 +109,9 @@ void CatchBrokenPipes() {
 }
 
 void WatchForCrashesWithoutServer() {
-    // A local display: an empty host or "unix", the display number, perhaps a screen's.
-    const QString display = qEnvironmentVariable("DISPLAY");
-    const QString host = display.section(u':', 0, 0);
-    const QString number = display.section(u':', 1).section(u'.', 0, 0);
-    bool numbered = false;
-    number.toUInt(&numbered);
-    if ((!host.isEmpty() && host != QLatin1String("unix")) || !numbered || display.count(u':') != 1)
+    ServerSocket = LocalServerSocket(qEnvironmentVariable("DISPLAY"));
+    if (ServerSocket.empty())
         return;
-    ServerSocket = "/tmp/.X11-unix/X" + number.toStdString();
     struct sigaction action {};
     action.sa_sigaction = ReportCrashWithoutServer;
     action.sa_flags = SA_SIGINFO;
@@ -127,6 +121,17 @@ void WatchForCrashesWithoutServer() {
 }
 
 } // namespace
+
+std::string LocalServerSocket(const QString &display) {
+    // A local display: an empty host or "unix", the display number, perhaps a screen's.
+    const QString host = display.section(u':', 0, 0);
+    const QString number = display.section(u':', 1).section(u'.', 0, 0);
+    bool numbered = false;
+    number.toUInt(&numbered);
+    if ((!host.isEmpty() && host != QLatin1String("unix")) || !numbered || display.count(u':') != 1)
+        return {};
+    return "/tmp/.X11-unix/X" + number.toStdString();
+}
 
 // Qt's X11 platform puts a handler of its own in place as soon as it has connected, one that
 // lets Xlib print its two lines and exit (see docs/workarounds.md, entry W1). This definition,

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string>
+
 // From here until StopWatchingXDisplay, the loss of the X display ends the game with the
 // prepared line: an Xlib call that finds the connection broken, a write to the dead server, a
 // crash on replies it never sent, libX11's assertion once it is gone (docs/workarounds.md, W1
@@ -14,3 +16,8 @@ void StopWatchingXDisplay();
 
 // Whether a message of Qt's says that its X connection broke (docs/workarounds.md, W4).
 bool IsXLossMessage(const QString &message);
+
+// The file-system socket of the local X server that a display name reaches (":N", ":N.S",
+// "unix:N"): "/tmp/.X11-unix/XN" (its abstract twin has the same name); empty for a display
+// elsewhere (another host, a malformed name).
+std::string LocalServerSocket(const QString &display);

@@ -384,4 +384,58 @@ TEST(AnyRatio, TheBitmapIsTheBoardsDeviceRectangleInTheWindowWithEdgesAlike) {
 
 INSTANTIATE_TEST_SUITE_P(Ratios, EveryRatio, ::testing::ValuesIn(Ratios), RatioName);
 
+struct TCoverRow {
+    qreal ratio;
+    QRect device, cover;
+};
+
+// The smallest logical rectangle whose device pixels, rounded either way, take in a device
+// rectangle: exact values, worked out by hand from the two roundings (the left and top edge the
+// largest logical one that rounds at or before the device edge, the size the least that reaches
+// the device's far edge both ways).
+TEST(LogicalCoverTable, IsTheSmallestCover) {
+    const TCoverRow rows[] = {
+        {1, QRect(1, 1, 1, 1), QRect(1, 1, 1, 1)},
+        {1.25, QRect(21, 21, 22, 22), QRect(17, 17, 18, 18)},
+        {1.25, QRect(808, 496, 21, 21), QRect(646, 397, 17, 17)},
+        {1.5, QRect(0, 0, 1, 1), QRect(0, 0, 1, 1)},
+        {1.5, QRect(85, 85, 26, 26), QRect(56, 56, 18, 18)},
+        {1.5, QRect(0, 86, 995, 536), QRect(0, 57, 663, 358)},
+        {1.75, QRect(7, 9, 5, 4), QRect(4, 5, 3, 3)},
+        {2, QRect(100, 200, 50, 20), QRect(50, 100, 25, 10)},
+        {3, QRect(10, 10, 3, 3), QRect(3, 3, 2, 2)},
+    };
+    for (const TCoverRow &row : rows)
+        EXPECT_EQ(LogicalCover(row.device, row.ratio), row.cover)
+            << "ratio " << row.ratio << ", device " << row.device.x() << "," << row.device.y()
+            << " " << row.device.width() << "x" << row.device.height();
+}
+
+struct TAreaRow {
+    qreal ratio;
+    QRect logical, device;
+};
+
+// The bitmap's device pixels of a logical rectangle: its edges rounded, clamped to the bitmap
+// (829 x 446 at 1.25, 995 x 536 at 1.5).
+TEST(DeviceAreaTable, RoundsTheEdgesAndKeepsToTheBitmap) {
+    const TAreaRow rows[] = {
+        {1, QRect(17, 34, 17, 17), QRect(17, 34, 17, 17)},
+        {1.25, QRect(0, 0, 17, 17), QRect(0, 0, 21, 21)},
+        {1.25, QRect(17, 0, 17, 17), QRect(21, 0, 22, 21)},
+        {1.25, QRect(646, 340, 17, 17), QRect(808, 425, 21, 21)},
+        {1.25, QRect(650, 350, 40, 40), QRect(813, 438, 16, 8)},
+        {1.25, QRect(700, 0, 10, 10), QRect()},
+        {1.5, QRect(0, 0, 663, 357), QRect(0, 0, 995, 536)},
+        {2, QRect(-5, -5, 10, 10), QRect(0, 0, 10, 10)},
+    };
+    for (const TAreaRow &row : rows) {
+        const TBoardPicture picture = MakePicture(row.ratio);
+        const QRect area = picture.DeviceArea(row.logical);
+        EXPECT_TRUE(area == row.device || (area.isEmpty() && row.device.isEmpty()))
+            << "ratio " << row.ratio << ", logical " << row.logical.x() << "," << row.logical.y()
+            << ": " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+    }
+}
+
 } // namespace

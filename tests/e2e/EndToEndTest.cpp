@@ -11,6 +11,7 @@
 #include "Emulation.h"
 #include "RealProgram.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -322,6 +323,71 @@ TEST_P(EndingSignal, EndsTheGameCleanlyAtAnyMomentOfStartUp) {
         EXPECT_EQ(gameOut.Text(), "");
         EXPECT_EQ(gameErr.Text(), "");
     }
+}
+
+// Before the game's own code runs (the dynamic loader's first milliseconds after exec), a signal
+// takes its default action, which no program can change; from then on it ends the game with code
+// 0. Sent at moments from the first sight of the game's process image, the signal must end it
+// one way or the other, never with a line and never leaving it running.
+TEST_P(EndingSignal, BeforeTheGamesOwnCodeEndsItByTheSignalOrCleanly) {
+    const int signal = GetParam().signal;
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    const std::filesystem::path program = std::filesystem::canonical(game);
+    int byTheSignal = 0, clean = 0;
+    for (const auto moment : {0us, 500us, 1000us, 2000us, 4000us, 8000us, 16000us}) {
+        SCOPED_TRACE("sent " + std::to_string(moment.count()) + " us after the game's image");
+        const TOutputFile gameOut, gameErr;
+        TChild run({game}, ChildEnvironment(display), gameOut.Fd(), gameErr.Fd());
+        ASSERT_TRUE(run.Started());
+        // Spun rather than polled: the moments are shorter than a poll's sleep.
+        const auto deadline = Clock::now() + StartTimeout;
+        std::error_code unreadable;
+        while (std::filesystem::read_symlink("/proc/" + std::to_string(run.Pid()) + "/exe",
+                                             unreadable) != program &&
+               Clock::now() < deadline && !run.Ended())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(moment);
+        kill(run.Pid(), signal);
+        ASSERT_TRUE(WaitFor([&] { return run.Ended().has_value(); }, StartTimeout))
+            << "the game still runs after the signal";
+        const int status = *run.Ended();
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == signal;
+        EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << Describe(status);
+        byTheSignal += killed ? 1 : 0;
+        clean += killed ? 0 : 1;
+        EXPECT_EQ(gameOut.Text(), "");
+        EXPECT_EQ(gameErr.Text(), "");
+    }
+    std::printf("ended by the signal %d times, cleanly %d times\n", byTheSignal, clean);
+}
+
+// A storm of ending signals from several senders at once, once the window is shown, ends the
+// game with code 0: the handler's pipe never blocks it, however many bytes it holds.
+TEST_P(EndingSignal, AStormEndsTheGameCleanly) {
+    const int signal = GetParam().signal;
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    StartGame(ChildEnvironment(display));
+    ASSERT_TRUE(WindowShown()) << err.Text();
+    ASSERT_TRUE(WaitFor([&] { return SignalIn(vorbik->Pid(), "SigCgt", signal); }, StepTimeout));
+    std::atomic<bool> ended = false;
+    std::vector<std::thread> senders;
+    for (int sender = 0; sender < 4; ++sender)
+        senders.emplace_back([&, pid = vorbik->Pid()] {
+            for (int sent = 0; sent < 100000 && !ended && kill(pid, signal) == 0; ++sent) {
+            }
+        });
+    const bool gone = WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout);
+    ended = true;
+    for (std::thread &sender : senders)
+        sender.join();
+    ASSERT_TRUE(gone || WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
+        << "the game still runs after the storm";
+    ExpectExitCode(*vorbik->Ended(), 0);
+    EXPECT_EQ(err.Text(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,

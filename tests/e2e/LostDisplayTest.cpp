@@ -405,6 +405,19 @@ constexpr int CrashSignal = SIGABRT;
 constexpr int CrashSignal = SIGSEGV;
 #endif
 
+// The game died by the crash (the signal sent, as the sanitizer turns SIGSEGV into its own), with
+// no line of its own.
+void ExpectACrashWithoutALine(TChild &run, const TOutputFile &gameErr, int sent = SIGSEGV) {
+    ASSERT_TRUE(WaitFor([&] { return run.Ended().has_value(); }, StepTimeout))
+        << "the game still runs after the signal";
+    const int status = *run.Ended();
+    const int expected = sent == SIGSEGV ? CrashSignal : sent;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == expected)
+        << Describe(status) << " where signal " << expected << " was expected";
+    for (const std::string &line : Lines(gameErr.Text()))
+        EXPECT_NE(line.rfind("vorbik: ", 0), 0u) << line;
+}
+
 struct TCrashCase : TNamedCase {
     bool serverGone;
     int signal; // SIGSEGV, or SIGABRT as an assertion raises it
@@ -447,14 +460,7 @@ TEST_P(ACrash, IsTheLossOfTheDisplayOnlyWithoutTheServer) {
         ExpectTheLossSaidOnce(*vorbik, err, proxy.Display());
         return;
     }
-    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
-        << "the game still runs after the signal";
-    const int status = *vorbik->Ended();
-    const int expected = GetParam().signal == SIGSEGV ? CrashSignal : SIGABRT;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == expected)
-        << Describe(status) << " where signal " << expected << " was expected";
-    for (const std::string &line : Lines(err.Text()))
-        EXPECT_NE(line.rfind("vorbik: ", 0), 0u) << line;
+    ExpectACrashWithoutALine(*vorbik, err, GetParam().signal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ACrash,
@@ -490,6 +496,44 @@ TEST_F(LostDisplay, LibX11sAssertionOnAConnectionAlreadyGoneGivesOneLine) {
     ASSERT_TRUE(WindowShown()) << err.Text();
     proxy.Vanish();
     ExpectTheLossSaidOnce(*vorbik, err, proxy.Display());
+}
+
+} // namespace
+
+namespace {
+
+// The kernel's word that a process catches a signal, from its status.
+bool Catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// On a platform other than X11 the game watches no X display: a crash there is a crash, even
+// where DISPLAY names a server that is gone, and no line of the game's tells of a lost display.
+TEST_F(LostDisplay, ACrashOffX11IsNoLossOfTheDisplay) {
+    // A display number whose server is gone, as a server killed under another program leaves it.
+    std::string gone;
+    for (int number = 931;; ++number)
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) {
+            gone = ":" + std::to_string(number);
+            break;
+        }
+    {
+        const TNoCoreDumps noCores;
+        StartGame(With(ChildEnvironment(), {"DISPLAY=" + gone, "QT_QPA_PLATFORM=offscreen",
+                                            "WAYLAND_DISPLAY", "QT_LOGGING_RULES"}));
+    }
+    // The game catches SIGTERM once its window is shown and its event loop is about to run.
+    ASSERT_TRUE(
+        WaitFor([&] { return Catches(vorbik->Pid(), SIGTERM) || vorbik->Ended(); }, StartTimeout) &&
+        !vorbik->Ended())
+        << "the game did not start offscreen";
+    std::this_thread::sleep_for(200ms);
+    kill(vorbik->Pid(), SIGSEGV);
+    ExpectACrashWithoutALine(*vorbik, err);
 }
 
 } // namespace

@@ -345,15 +345,30 @@ inline std::vector<std::string> Lines(const std::string &text) {
     return lines;
 }
 
-// The game's standard error holds exactly one line of its own, which contains every one of the
-// words given.
+// The game's standard error holds exactly one line of its own, ended by its newline, which
+// contains every one of the words given.
 inline void ExpectOneLineSaying(const std::string &err, const std::vector<std::string> &words) {
     const std::vector<std::string> lines = Lines(err);
     ASSERT_EQ(lines.size(), 1u) << "standard error:\n" << err;
+    EXPECT_EQ(err.back(), '\n') << "the line has no newline: " << err;
     EXPECT_EQ(lines.front().rfind("vorbik: ", 0), 0u) << lines.front();
     for (const std::string &word : words)
         EXPECT_NE(lines.front().find(word), std::string::npos)
             << "\"" << word << "\" missing from: " << lines.front();
+}
+
+// Under logging rules of the user's, which let Qt's own notes through (from any of its threads,
+// before the game's line or after it): exactly one line on standard error is the game's, ended by
+// its newline, and it holds every one of the words given.
+inline void ExpectTheGamesOneLineAmongQts(const std::string &err,
+                                          const std::vector<std::string> &words) {
+    std::vector<std::string> games = Lines(err);
+    std::erase_if(games, [](const std::string &line) { return line.rfind("vorbik: ", 0) != 0; });
+    ASSERT_EQ(games.size(), 1u) << "standard error:\n" << err;
+    EXPECT_NE(err.find(games.front() + '\n'), std::string::npos) << "no newline: " << err;
+    for (const std::string &word : words)
+        EXPECT_NE(games.front().find(word), std::string::npos)
+            << "\"" << word << "\" missing from: " << games.front();
 }
 
 inline void ExpectExitCode(int status, int code) {

@@ -14,11 +14,17 @@
 #include "Emulation.h"
 #include "RealProgram.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -105,13 +111,22 @@ INSTANTIATE_TEST_SUITE_P(Displays, NoDisplay,
                                            TNoDisplayCase{"NothingServesIt", false}),
                          TCaseName());
 
-// The X server killed under a running game: one line, exit code 1.
-TEST_F(Surroundings, AKilledServerEndsTheGameWithOneLine) {
+struct TRulesCase : TNamedCase {
+    const char *rules; // QT_LOGGING_RULES, or none
+};
+
+class KilledServer : public Surroundings, public ::testing::WithParamInterface<TRulesCase> {};
+
+// The X server killed under a running game: one line, exit code 1, whatever logging rules the
+// user set, even those that turn Qt's warnings off.
+TEST_P(KilledServer, EndsTheGameWithOneLine) {
     SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entry W4");
     StartServer("1024x768x24");
     if (HasFatalFailure())
         return;
-    StartGame(GameEnvironment());
+    StartGame(GetParam().rules
+                  ? GameEnvironment({std::string("QT_LOGGING_RULES=") + GetParam().rules})
+                  : GameEnvironment());
     ASSERT_TRUE(WindowShown()) << err.Text();
     // The test's own connection would end the test with the server.
     Disconnect();
@@ -124,8 +139,20 @@ TEST_F(Surroundings, AKilledServerEndsTheGameWithOneLine) {
         std::printf("the game took %lld ms to end after its server was killed\n",
                     static_cast<long long>(took.count()));
     ExpectExitCode(*vorbik->Ended(), 1);
-    ExpectOneLineSaying(err.Text(), {"display", "\"" + display + "\"", "lost"});
+    const std::vector<std::string> words{"display", "\"" + display + "\"", "lost"};
+    // The user's rules let Qt's notes of other categories through (a shared-memory image that the
+    // dying server refused, say).
+    if (GetParam().rules)
+        ExpectTheGamesOneLineAmongQts(err.Text(), words);
+    else
+        ExpectOneLineSaying(err.Text(), words);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rules, KilledServer,
+                         ::testing::Values(TRulesCase{"TheGamesOwn", nullptr},
+                                           TRulesCase{"NoDefaultWarnings", "default.warning=false"},
+                                           TRulesCase{"NothingAtAll", "*=false"}),
+                         TCaseName());
 
 struct TDepthCase : TNamedCase {
     const char *screen;
@@ -181,17 +208,22 @@ protected:
         XSync(x, False);
     }
 
-    // Whether a window was mapped since WatchMappedWindows, however briefly.
-    bool AWindowWasMapped() {
+    // Notes each window of the game's mapped since WatchMappedWindows: the server's events are
+    // read while the game runs, as a window's owner is known only while it stands. Windows of
+    // other clients of the server do not count.
+    void NoteTheGamesMappedWindows() {
         XSync(x, False);
-        bool mapped = false;
         while (XPending(x) > 0) {
             XEvent event;
             XNextEvent(x, &event);
-            mapped = mapped || event.type == MapNotify;
+            if (event.type != MapNotify)
+                continue;
+            const std::vector<Window> games = server->Windows(vorbik->Pid());
+            if (std::find(games.begin(), games.end(), event.xmap.window) != games.end())
+                gamesWindowMapped = true;
         }
-        return mapped;
     }
+    bool gamesWindowMapped = false;
 };
 
 // At a device pixel ratio that cannot show the window (not a positive number, or the window
@@ -204,7 +236,8 @@ TEST_P(ScaleFactor, RefusedInOneLineWhereTheWindowCannotBeShown) {
     StartServer("2048x1536x24");
     if (HasFatalFailure())
         return;
-    std::vector<std::string> changes = {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"};
+    std::vector<std::string> changes = {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                                        "QT_FONT_DPI"};
     changes.insert(changes.end(), GetParam().variables.begin(), GetParam().variables.end());
     WatchMappedWindows();
     StartGame(With(GameEnvironment(), changes));
@@ -218,11 +251,16 @@ TEST_P(ScaleFactor, RefusedInOneLineWhereTheWindowCannotBeShown) {
         EXPECT_EQ(err.Text(), "");
         return;
     }
-    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            NoteTheGamesMappedWindows();
+            return vorbik->Ended().has_value();
+        },
+        StepTimeout))
         << "the game still runs";
     ExpectExitCode(*vorbik->Ended(), 1);
     ExpectOneLineSaying(err.Text(), GetParam().words);
-    EXPECT_FALSE(AWindowWasMapped());
+    EXPECT_FALSE(gamesWindowMapped) << "a window of the game's was mapped";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -243,6 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
         TScaleCase{"TenTimesTen",
                    {"QT_SCALE_FACTOR=10", "QT_SCREEN_SCALE_FACTORS=10"},
                    {"QT_SCALE_FACTOR=10", "QT_SCREEN_SCALE_FACTORS=10", "32767"},
+                   0},
+        TScaleCase{"AFontDpiOfAHundredThousand",
+                   {"QT_FONT_DPI=100000"},
+                   {"QT_FONT_DPI=100000", "32767", "a DPI of at most 4704"},
                    0},
         TScaleCase{"AScreenFactorOfATenThousandth",
                    {"QT_SCREEN_SCALE_FACTORS=0.0001"},
@@ -341,6 +383,219 @@ INSTANTIATE_TEST_SUITE_P(Fonts, JapaneseFaces,
                                            TFontsCase{"NoFontAtAll", {}, true},
                                            TFontsCase{"OnlyIPAGothic", {DejaVu, IPAGothic}, false},
                                            TFontsCase{"OnlyIPAMincho", {DejaVu, IPAMincho}, false}),
+                         TCaseName());
+
+struct TClosedCase : TNamedCase {
+    const char *closing; // the shell's redirections that close descriptors before the game runs
+};
+
+class ClosedDescriptors : public Surroundings, public ::testing::WithParamInterface<TClosedCase> {};
+
+// Started without its standard error (2>&-), or without all three, the game runs all the same
+// and ends cleanly: the descriptors are opened on /dev/null before anything can take them, so its
+// own line (no Japanese font here) never goes into its X connection, which would hang it.
+TEST_P(ClosedDescriptors, TheGameRunsAndTheLineGoesNowhere) {
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    const TFontConfiguration fonts({DejaVu});
+    vorbik.emplace(std::vector<std::string>{"/bin/sh", "-c",
+                                            std::string("exec \"$0\" ") + GetParam().closing, game},
+                   GameEnvironment({"FONTCONFIG_FILE=" + fonts.File()}), out.Fd(), err.Fd());
+    ASSERT_TRUE(WindowShown()) << "no window; the game "
+                               << (vorbik->Ended() ? Describe(*vorbik->Ended()) : "runs");
+    std::error_code unreadable;
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(vorbik->Pid()) + "/fd/2",
+                                            unreadable),
+              "/dev/null");
+    CloseAndExpectACleanExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, ClosedDescriptors,
+                         ::testing::Values(TClosedCase{"StandardError", "2>&-"},
+                                           TClosedCase{"AllThree", "<&- >&- 2>&-"}),
+                         TCaseName());
+
+// A socket of the test's own where a session bus would be: one that takes connections and never
+// says a word, or one that answers D-Bus's authentication as a bus does and then says nothing
+// more, so that a client waits for ever for the answer to its first call.
+class TMuteBus {
+public:
+    TMuteBus(const std::filesystem::path &path, bool authenticates) {
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+        listening = bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
+                    listen(fd, 16) == 0;
+        if (listening && authenticates)
+            server = std::thread([this] { Authenticate(); });
+    }
+    ~TMuteBus() {
+        stop = true;
+        if (server.joinable())
+            server.join();
+        for (const int client : clients)
+            close(client);
+        close(fd);
+    }
+    bool Listening() const { return listening; }
+    TMuteBus(const TMuteBus &) = delete;
+    TMuteBus &operator=(const TMuteBus &) = delete;
+
+private:
+    // Answers each client's authentication lines, then nothing.
+    void Authenticate() {
+        std::vector<std::string> pending;
+        while (!stop) {
+            std::vector<pollfd> wait{{fd, POLLIN, 0}};
+            for (const int client : clients)
+                wait.push_back({client, POLLIN, 0});
+            if (poll(wait.data(), wait.size(), 50) <= 0)
+                continue;
+            if (wait[0].revents & POLLIN) {
+                clients.push_back(accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
+                pending.emplace_back();
+            }
+            for (std::size_t i = 1; i < wait.size(); ++i) {
+                char buffer[512];
+                const ssize_t got =
+                    (wait[i].revents & POLLIN) ? read(clients[i - 1], buffer, sizeof buffer) : 0;
+                if (got <= 0)
+                    continue;
+                std::string &text = pending[i - 1];
+                text.append(buffer, static_cast<std::size_t>(got));
+                for (std::size_t end; (end = text.find("\r\n")) != std::string::npos;) {
+                    std::string line = text.substr(0, end);
+                    text.erase(0, end + 2);
+                    line.erase(0, line.find_first_not_of('\0'));
+                    const char *reply = line.rfind("AUTH EXTERNAL", 0) == 0
+                                            ? "OK 0123456789abcdef0123456789abcdef\r\n"
+                                        : line.rfind("AUTH", 0) == 0 ? "REJECTED EXTERNAL\r\n"
+                                        : line.rfind("NEGOTIATE_UNIX_FD", 0) == 0
+                                            ? "AGREE_UNIX_FD\r\n"
+                                            : "";
+                    [[maybe_unused]] const ssize_t sent =
+                        write(clients[i - 1], reply, std::strlen(reply));
+                }
+            }
+        }
+    }
+
+    int fd = -1;
+    bool listening = false;
+    std::atomic<bool> stop = false;
+    std::thread server;
+    std::vector<int> clients;
+};
+
+struct TMuteBusCase : TNamedCase {
+    bool named; // in DBUS_SESSION_BUS_ADDRESS, else at the runtime folder's bus
+};
+
+class MuteBus : public Surroundings, public ::testing::WithParamInterface<TMuteBusCase> {};
+
+// A session bus that takes the connection and never answers, named or at the runtime folder's
+// socket, does not hold the game up: it shows its window without the bus, says so in one line
+// and ends cleanly.
+TEST_P(MuteBus, TheGameRunsWithoutItAndSaysSo) {
+    SCOPED_TRACE("D-Bus's behaviour: re-check docs/workarounds.md, entry W19");
+    const TFolder runtime("vorbik-runtime");
+    const TMuteBus muteBus(runtime.Path() / "bus", false);
+    ASSERT_TRUE(muteBus.Listening());
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    const std::string named = "unix:path=" + (runtime.Path() / "bus").string();
+    StartGame(GameEnvironment({"XDG_RUNTIME_DIR=" + runtime.Path().string(),
+                               GetParam().named ? "DBUS_SESSION_BUS_ADDRESS=" + named
+                                                : std::string("DBUS_SESSION_BUS_ADDRESS")}));
+    ASSERT_TRUE(WindowShown()) << "no window; the game "
+                               << (vorbik->Ended() ? Describe(*vorbik->Ended()) : "runs") << "\n"
+                               << err.Text();
+    CloseAndExpectACleanExit();
+    ExpectOneLineSaying(err.Text(), {"session bus", "does not answer", "without it"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, MuteBus,
+                         ::testing::Values(TMuteBusCase{"AtTheRuntimeFolder", false},
+                                           TMuteBusCase{"Named", true}),
+                         TCaseName());
+
+struct TStallCase : TNamedCase {
+    int signal;
+};
+
+class StalledStart : public Surroundings, public ::testing::WithParamInterface<TStallCase> {};
+
+// A start-up that waits (here on a bus that authenticates the game and then never answers its
+// first call, where Qt waits inside the window's making) ends on each ending signal with exit
+// code 0 and nothing printed.
+TEST_P(StalledStart, EndsOnAnEndingSignal) {
+    const TFolder runtime("vorbik-runtime");
+    const TMuteBus muteBus(runtime.Path() / "bus", true);
+    ASSERT_TRUE(muteBus.Listening());
+    StartServer("1024x768x24");
+    if (HasFatalFailure())
+        return;
+    StartGame(GameEnvironment(
+        {"XDG_RUNTIME_DIR=" + runtime.Path().string(),
+         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (runtime.Path() / "bus").string()}));
+    std::this_thread::sleep_for(2s);
+    ASSERT_FALSE(vorbik->Ended().has_value()) << Describe(*vorbik->Ended()) << "\n" << err.Text();
+    if (!server->Windows(vorbik->Pid()).empty())
+        std::printf("the game's window was shown in spite of the bus\n");
+    kill(vorbik->Pid(), GetParam().signal);
+    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
+        << "the game still runs after the signal";
+    ExpectExitCode(*vorbik->Ended(), 0);
+    EXPECT_EQ(err.Text(), "");
+    EXPECT_EQ(out.Text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StalledStart,
+                         ::testing::Values(TStallCase{"Term", SIGTERM}, TStallCase{"Int", SIGINT},
+                                           TStallCase{"Hup", SIGHUP}),
+                         TCaseName());
+
+struct TMemoryCase : TNamedCase {
+    const char *factor;
+    bool refused;
+};
+
+class MemoryLimit : public Surroundings, public ::testing::WithParamInterface<TMemoryCase> {};
+
+// Under a limit of 1.5 GB of address space (ulimit -v), a ratio whose window's pictures need more
+// is refused in one line before any window, where Qt's painting would crash on the memory it
+// cannot have; a sensible one runs. Not under AddressSanitizer, whose shadow memory alone is
+// beyond any such limit.
+TEST_P(MemoryLimit, ARatioWhosePicturesCannotBeHadIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer maps terabytes of address space";
+#endif
+    StartServer("2048x1536x24");
+    if (HasFatalFailure())
+        return;
+    vorbik.emplace(
+        std::vector<std::string>{"/bin/sh", "-c", "ulimit -v 1572864 && exec \"$0\"", game},
+        GameEnvironment({std::string("QT_SCALE_FACTOR=") + GetParam().factor}), out.Fd(), err.Fd());
+    if (!GetParam().refused) {
+        ASSERT_TRUE(WindowShown()) << "the game ended: " << Describe(*vorbik->Ended()) << "\n"
+                                   << err.Text();
+        CloseAndExpectACleanExit();
+        EXPECT_EQ(err.Text(), "");
+        return;
+    }
+    ASSERT_TRUE(WaitFor([&] { return vorbik->Ended().has_value(); }, StepTimeout))
+        << "the game still runs";
+    ExpectExitCode(*vorbik->Ended(), 1);
+    ExpectOneLineSaying(err.Text(), {std::string("QT_SCALE_FACTOR=") + GetParam().factor,
+                                     "MB of memory", "more than the game can have"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, MemoryLimit,
+                         ::testing::Values(TMemoryCase{"Thirty", "30", true},
+                                           TMemoryCase{"Three", "3", false}),
                          TCaseName());
 
 // Without a session bus (none named, and none at the runtime folder's socket), the game starts
@@ -655,6 +910,10 @@ TEST_P(Platform, OneLineWhereTheGameCannotRunAndNoneWhereItRuns) {
     if (HasFatalFailure())
         return;
     const std::string unused = UnusedDisplay();
+    std::ofstream(runtime.Path() / "two-screens.json")
+        << R"({"screens": [{"name": "first", "x": 0, "y": 0, "width": 1024, "height": 768},)"
+        << R"( {"name": "second", "x": 1024, "y": 0, "width": 1024, "height": 768}]})"
+        << "\n";
     std::vector<std::string> changes;
     for (const std::string &change : GetParam().changes)
         changes.push_back(Expand(Expand(change, "{x}", unused), "{here}", runtime.Path()));
@@ -697,6 +956,20 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"\"linuxfb\"", "framebuffer"}},
                       TPlatformCase{"Minimal", {"QT_QPA_PLATFORM=minimal"}, false, {}},
                       TPlatformCase{"Offscreen", {"QT_QPA_PLATFORM=offscreen"}, false, {}},
+                      TPlatformCase{"ANameListOfNothing",
+                                    {"QT_QPA_PLATFORM=;;;"},
+                                    false,
+                                    {"QT_QPA_PLATFORM=\";;;\" names no platform", "xcb"}},
+                      TPlatformCase{"OnlyColons",
+                                    {"QT_QPA_PLATFORM=:::"},
+                                    false,
+                                    {"QT_QPA_PLATFORM=\":::\" names no platform", "xcb"}},
+                      // Every screen is checked, not only the first one.
+                      TPlatformCase{"ASecondScreenAtAHundred",
+                                    {"QT_QPA_PLATFORM=offscreen:configfile={here}/two-screens.json",
+                                     "QT_SCREEN_SCALE_FACTORS=1;100"},
+                                    false,
+                                    {"QT_SCREEN_SCALE_FACTORS=1;100", "ratio 100", "32767"}},
                       TPlatformCase{"AnUnknownName",
                                     {"QT_QPA_PLATFORM=nosuchplatform"},
                                     false,
@@ -796,6 +1069,36 @@ TEST_F(Platforms, TheUsersPlatformWins) {
         return;
     ExpectExitCode(*vorbik->Ended(), 1);
     ExpectOneLineSaying(err.Text(), {"Wayland display \"" + Dead + "\""});
+}
+
+// The user's logging rules decide alone what Qt says: Qt's own warnings show, that of a
+// malformed rule (said while the rules are read) and that of an unknown rounding policy (said
+// while the application object is made, through the game's message handler; the same words on
+// Qt 6.4, 6.8 and 6.11); and so do libwayland's own lines where no compositor answers, beside the
+// game's line.
+TEST_F(Platforms, TheUsersRulesKeepQtsLines) {
+    RunToTheEventLoop(BareEnvironment({"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=a.b=maybe",
+                                       "QT_SCALE_FACTOR_ROUNDING_POLICY=nonsense"}));
+    if (HasFatalFailure())
+        return;
+    ExpectExitCode(*vorbik->Ended(), 0);
+    EXPECT_NE(err.Text().find("malformed logging rule: 'a.b=maybe'"), std::string::npos)
+        << err.Text();
+    EXPECT_NE(err.Text().find("Unknown scale factor rounding policy: nonsense"), std::string::npos)
+        << err.Text();
+}
+
+TEST_F(Platforms, TheUsersRulesKeepLibwaylandsLines) {
+    RunToTheEventLoop(BareEnvironment(
+        {"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR", "QT_LOGGING_RULES=qt.qpa.*=false"}));
+    if (HasFatalFailure())
+        return;
+    ExpectExitCode(*vorbik->Ended(), 1);
+    const std::vector<std::string> lines = Lines(err.Text());
+    ASSERT_GE(lines.size(), 2u) << err.Text();
+    EXPECT_NE(err.Text().find("XDG_RUNTIME_DIR is invalid or not set"), std::string::npos)
+        << err.Text();
+    EXPECT_EQ(lines.back().rfind("vorbik: cannot open the game's window", 0), 0u) << err.Text();
 }
 
 // The platforms of Qt's whose plugins a running process has loaded ("xcb", "wayland"): mapped

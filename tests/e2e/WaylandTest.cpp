@@ -778,6 +778,8 @@ TEST_F(TOnWeston, TheEndMessageIsAChildOfTheGamesWindow) {
 struct TLossCase : TNamedCase {
     // One of Qt's Wayland platforms, as QT_QPA_PLATFORM names it.
     const char *platform;
+    // The user's QT_LOGGING_RULES, or none.
+    const char *rules = nullptr;
 };
 
 class CompositorLost : public TOnWeston, public ::testing::WithParamInterface<TLossCase> {};
@@ -787,10 +789,13 @@ class CompositorLost : public TOnWeston, public ::testing::WithParamInterface<TL
 // Wayland platforms. It is killed at moments spread over start-up, from before the game connects
 // to after its window is shown, as fractions of the time a normal start takes to show it, and at
 // last once the game is idle. Before the connection the one line says the display cannot be
-// reached, after it that it was lost; either names the display.
+// reached, after it that it was lost; either names the display. The user's logging rules, even
+// ones that turn Qt's warnings off, change nothing of it.
 TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
     SCOPED_TRACE("Qt's and Mesa's behaviour: re-check docs/workarounds.md, entries W5 and V6");
-    const std::vector<std::string> platform{"QT_QPA_PLATFORM=" + std::string(GetParam().platform)};
+    std::vector<std::string> platform{"QT_QPA_PLATFORM=" + std::string(GetParam().platform)};
+    if (GetParam().rules)
+        platform.push_back("QT_LOGGING_RULES=" + std::string(GetParam().rules));
     ASSERT_NO_FATAL_FAILURE(StartWeston());
     const auto started = Clock::now();
     ASSERT_NO_FATAL_FAILURE(StartGame(platform));
@@ -815,7 +820,12 @@ TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
             << "the game still runs after its compositor was killed";
         EXPECT_EQ(Describe(*run.Ended()), "exit code 1");
         EXPECT_EQ(gameOut.Text(), "");
-        ExpectOneLineSaying(gameErr.Text(), {"Wayland display \"" + socket + "\""});
+        if (!GetParam().rules) {
+            ExpectOneLineSaying(gameErr.Text(), {"Wayland display \"" + socket + "\""});
+            return;
+        }
+        // The user's rules let Qt's and libwayland's own notes through beside the game's line.
+        ExpectTheGamesOneLineAmongQts(gameErr.Text(), {"Wayland display \"" + socket + "\""});
     };
     for (const double fraction : {0.0, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5, 0.6, 0.7,
                                   0.8, 0.9, 1.0, 1.2, 1.5}) {
@@ -837,13 +847,16 @@ TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
                                                       << gameErr.Text();
     kill(server->Pid(), SIGKILL);
     expectOneLine(*run, gameOut, gameErr);
-    const std::string said = Lines(gameErr.Text()).empty() ? "" : Lines(gameErr.Text()).front();
+    std::vector<std::string> lines = Lines(gameErr.Text());
+    std::erase_if(lines, [](const std::string &line) { return line.rfind("vorbik: ", 0) != 0; });
+    const std::string said = lines.empty() ? "" : lines.front();
     EXPECT_NE(said.find("lost"), std::string::npos) << said;
 }
 
-INSTANTIATE_TEST_SUITE_P(Platforms, CompositorLost,
-                         ::testing::Values(TLossCase{"Wayland", "wayland"},
-                                           TLossCase{"WaylandEgl", "wayland-egl"}),
-                         TCaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, CompositorLost,
+    ::testing::Values(TLossCase{"Wayland", "wayland"}, TLossCase{"WaylandEgl", "wayland-egl"},
+                      TLossCase{"WaylandWithoutWarnings", "wayland", "default.warning=false"}),
+    TCaseName());
 
 } // namespace
