@@ -416,17 +416,17 @@ struct TAreaRow {
     QRect logical, device;
 };
 
-// The bitmap's device pixels of a logical rectangle: its edges rounded, clamped to the bitmap
-// (829 x 446 at 1.25, 995 x 536 at 1.5).
+// The bitmap's device pixels of a logical rectangle: its edges rounded in the window's
+// coordinates (the board at y 57), clamped to the bitmap (829 x 447 at 1.25, 995 x 535 at 1.5).
 TEST(DeviceAreaTable, RoundsTheEdgesAndKeepsToTheBitmap) {
     const TAreaRow rows[] = {
         {1, QRect(17, 34, 17, 17), QRect(17, 34, 17, 17)},
-        {1.25, QRect(0, 0, 17, 17), QRect(0, 0, 21, 21)},
-        {1.25, QRect(17, 0, 17, 17), QRect(21, 0, 22, 21)},
-        {1.25, QRect(646, 340, 17, 17), QRect(808, 425, 21, 21)},
-        {1.25, QRect(650, 350, 40, 40), QRect(813, 438, 16, 8)},
+        {1.25, QRect(0, 0, 17, 17), QRect(0, 0, 21, 22)},
+        {1.25, QRect(17, 0, 17, 17), QRect(21, 0, 22, 22)},
+        {1.25, QRect(646, 340, 17, 17), QRect(808, 425, 21, 22)},
+        {1.25, QRect(650, 350, 40, 40), QRect(813, 438, 16, 9)},
         {1.25, QRect(700, 0, 10, 10), QRect()},
-        {1.5, QRect(0, 0, 663, 357), QRect(0, 0, 995, 536)},
+        {1.5, QRect(0, 0, 663, 357), QRect(0, 0, 995, 535)},
         {2, QRect(-5, -5, 10, 10), QRect(0, 0, 10, 10)},
     };
     for (const TAreaRow &row : rows) {
