@@ -592,6 +592,11 @@ protected:
     // Its children find the test's own session bus in their environment.
     void SetUp() override {
         prctl(PR_SET_CHILD_SUBREAPER, 1);
+        // A test run started in the background (as Debian's CI runs its tests) has SIGINT and
+        // SIGHUP ignored, which the game would inherit and keep; it starts here as from a
+        // player's terminal. A test that wants one ignored sets that itself.
+        for (const int ending : {SIGHUP, SIGINT, SIGTERM})
+            signal(ending, SIG_DFL);
         EndOrphans();
         FindGameAndXvfb(game);
         if (HasFatalFailure())
