@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Installs the Debian packages that the other scripts need, through apt-get (with sudo when not
 # root). Sourced by the other scripts. A script names what it needs (need_packages,
 # need_build_dependencies, need_run_dependencies) and then installs it all at once
@@ -89,6 +90,7 @@ install_needed() {
         echo "Waiting up to ${PACKAGE_LOCK_SECONDS} s for another package manager ($holder) to finish..."
     fi
     local progress=()
+    # shellcheck disable=SC2034 # read by the eval below
     [ -t 1 ] && progress=(-o Dpkg::Progress-Fancy=1)
     for i in "${!NEEDED_ARGS[@]}"; do
         echo "Installing ${NEEDED_WHAT[$i]}, marked as installed automatically (apt-get autoremove takes it back)"
@@ -137,6 +139,8 @@ install_run_dependencies() { need_run_dependencies "$@" && install_needed; }
 
 # What checking the package needs besides the build: lintian, and autopkgtest to run the
 # installed package's tests (debian/tests) as Debian's CI does.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 CHECK_PACKAGES=(lintian autopkgtest)
 # What the benchmarks need besides the build.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 BENCH_PACKAGES=(libbenchmark-dev valgrind xvfb time)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Starts a virtual X server for the scripts that need one. Sourced by them.
 #
 # start_xvfb [Xvfb arguments]: starts Xvfb on a display that the server itself finds free

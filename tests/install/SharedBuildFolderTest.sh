@@ -23,7 +23,7 @@ fail() {
 }
 
 # How to run a command as the user and as root; empty where that is not possible.
-as_user=() as_root=() user_ok= root_ok=
+as_user=() as_root=() user_ok='' root_ok=''
 if [ "$(id -u)" -eq 0 ]; then
     root_ok=1
     if id nobody >/dev/null 2>&1 &&
