@@ -143,9 +143,7 @@ void TFormVorbik::ShowPhase(TPhase phase) {
 }
 
 QSize WindowClientSize() {
-    // The panels' fixed heights, as the build reads them from the stored form.
-    return {BoardCols * CellSize,
-            VORBIK_PANELTOP_HEIGHT + BoardRows * CellSize + VORBIK_PANELBOTTOM_HEIGHT};
+    return {BoardCols * CellSize, PanelTopHeight + BoardRows * CellSize + PanelBottomHeight};
 }
 
 void SetupWindow() {

@@ -80,6 +80,11 @@ private:
 // that everything FormCreate and the board operations call can reach the controls.
 extern TFormVorbik *FormVorbik;
 
+// The fixed heights of the stored form's two panels, for WindowClientSize. The form alone places
+// them; the window tests hold these to it.
+constexpr int PanelTopHeight = 57;
+constexpr int PanelBottomHeight = 67;
+
 // The window's client size in logical pixels, 663 x 481, as SetupWindow fixes it: the board
 // image between the stored form's two panels. The size choice changes the board's level, never
 // the window, so this is the only size the window takes; it is known before the window is made,

@@ -24,6 +24,7 @@
 #endif
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,6 +64,13 @@ TEST_F(Startup, FixedFrameAndGeometry) {
     for (const auto &[widget, rect] : placed)
         EXPECT_EQ(widget->geometry(), rect) << widget->objectName().toStdString();
     EXPECT_EQ(form.ImageBamen->Canvas().size(), QSize(663, 357));
+    // WindowClientSize counts the panels' heights as constants of its own: they must be the
+    // form's, fixed (minimum and maximum alike), for the size to be the window's.
+    for (const auto &[panel, height] :
+         {std::pair{form.PanelTop, PanelTopHeight}, std::pair{form.PanelBottom, PanelBottomHeight}}) {
+        EXPECT_EQ(panel->minimumHeight(), height) << panel->objectName().toStdString();
+        EXPECT_EQ(panel->maximumHeight(), height) << panel->objectName().toStdString();
+    }
     // The screens are checked for the window before it is made, at the size WindowClientSize
     // gives: no item of the size choice may change the window's size.
     for (QAbstractButton *item :
