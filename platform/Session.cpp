@@ -5,9 +5,9 @@
 #include "Descriptors.h"
 #include "Faces.h"
 #include "FailedStart.h"
-#include "Memory.h"
 #include "Messages.h"
 #include "ScreenMove.h"
+#include "Screens.h"
 #include "Signals.h"
 #include "Wayland.h"
 #include "X11.h"
@@ -85,9 +85,7 @@ TPlatformSession::~TPlatformSession() {
 void TPlatformSession::ApplicationMade() {
     Starting = false;
     MuteWaylandLog(false, choice.TriesWayland());
-    // See docs/workarounds.md, entry W11.
-    if (!QGuiApplication::primaryScreen())
-        EndWithLine(NoScreenLine(QGuiApplication::platformName()));
+    EndWithoutScreen();
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         StopWatchingXDisplay();
     if (OnWayland())
@@ -95,20 +93,9 @@ void TPlatformSession::ApplicationMade() {
 }
 
 void TPlatformSession::BeforeFirstWindow(const QSize &window) {
-    // See docs/workarounds.md, entry W12.
-    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen->depth() < 15)
-        EndWithLine(ColourDepthLine(DisplayName(OnWayland()), screen->depth()));
-    // Every screen, as the window may go to any of them. See docs/workarounds.md, entry W14.
-    const QStringList variables = ScaleVariables();
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        const qreal ratio = screen->devicePixelRatio();
-        if (const QString line = RatioLine(screen->name(), ratio, window, variables);
-            !line.isEmpty())
-            EndWithLine(line);
-        // See docs/workarounds.md, entry W20.
-        if (const qint64 bytes = PicturesBytes(ratio, window); !MemoryCanBeHad(bytes))
-            EndWithLine(MemoryLine(screen->name(), ratio, window, bytes, variables));
-    }
+    EndBelowFifteenBits();
+    EndAtRatioWithoutWindow(window);
+    EndWithoutPicturesMemory(window);
     CheckJapaneseFaces();
 }
 

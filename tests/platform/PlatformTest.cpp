@@ -7,6 +7,7 @@
 #include "Choice.h"
 #include "FailedStart.h"
 #include "Messages.h"
+#include "Screens.h"
 #include "Wayland.h"
 #include "X11.h"
 
