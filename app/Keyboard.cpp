@@ -9,6 +9,26 @@
 
 namespace {
 
+// Qt animates an accelerator's click and runs it a tenth of a second later, dropping a second
+// press meanwhile; the handler runs at once instead, before the next input. See
+// docs/workarounds.md, entry A1.
+bool ClickAtOnceOnShortcut(QAbstractButton &button, QEvent &event) {
+    if (event.type() != QEvent::Shortcut || static_cast<QShortcutEvent &>(event).isAmbiguous())
+        return false;
+    button.click();
+    return true;
+}
+
+// Enter clicks the focused button. Qt's way, an auto-default button, makes the focused button
+// the default one, which it then tells a screen reader Enter is the key of, in place of its Alt
+// letter. See docs/workarounds.md, entry A2.
+bool ClickOnEnter(QAbstractButton &button, int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    button.click();
+    return true;
+}
+
 class TKeyboardRules : public QObject {
 public:
     TKeyboardRules(QButtonGroup &group, std::initializer_list<QAbstractButton *> buttons)
@@ -32,26 +52,14 @@ private:
         auto *button = qobject_cast<QAbstractButton *>(watched);
         if (!button)
             return false;
-        if (event->type() == QEvent::Shortcut &&
-            !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
-            // Qt animates the click and runs it a tenth of a second later, dropping a second
-            // press meanwhile; the handler runs at once instead, before the next input.
-            button->click();
+        if (ClickAtOnceOnShortcut(*button, *event))
             return true;
-        }
         if (event->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (sizeItems.id(button) >= 0)
             return ArrowKey(*button, key);
-        // Enter clicks the focused button. Qt's way, an auto-default button, makes the focused
-        // button the default one, which it then tells a screen reader Enter is the key of,
-        // in place of its Alt letter.
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            button->click();
-            return true;
-        }
-        return false;
+        return ClickOnEnter(*button, key);
     }
 
     // Only the selected item takes the focus from Tab.

@@ -42,7 +42,8 @@ QRect TImage::Cover(const QRect &area) const {
     // Qt rounds a logical rectangle to device pixels its own way, which at a fractional ratio may
     // leave out a cell's last device column or row. The update asks for the logical rectangle
     // that covers every device pixel of the cell, where paintEvent shows them in the window:
-    // from the pixel where the widget's logical position in the window falls, rounded.
+    // from the pixel where the widget's logical position in the window falls, rounded. See
+    // docs/workarounds.md, entry A4.
     const QPoint inWindow = mapTo(window(), QPoint(0, 0));
     const QPoint origin(qRound(inWindow.x() * ratio), qRound(inWindow.y() * ratio));
     const QRect device = picture.DeviceArea(area).translated(origin);
@@ -95,6 +96,22 @@ void TImage::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
 }
 
+namespace {
+
+// The bitmap's pixels go one for one onto the device pixels painted into, from the whole pixel
+// where the widget is shown: at a fractional ratio the widget's logical position may fall
+// between two (57 is 85.5 at 1.5), and the painter's own placement would start the bitmap half a
+// pixel off, or resample it. The painter then works in the bitmap's pixels. See
+// docs/workarounds.md, entry A5.
+void SnapToDevicePixels(QPainter &painter, qreal ratio) {
+    const QPointF origin = painter.deviceTransform().map(QPointF(0, 0));
+    const QPointF shift = QPointF(qRound(origin.x()), qRound(origin.y())) - origin;
+    painter.setWorldTransform(
+        QTransform(1 / ratio, 0, 0, 1 / ratio, shift.x() / ratio, shift.y() / ratio));
+}
+
+} // namespace
+
 void TImage::paintEvent(QPaintEvent *event) {
     TApplication::Guard([&] { Paint(*event); });
 }
@@ -108,14 +125,7 @@ void TImage::Paint(const QPaintEvent &event) {
     pending = QRect();
     const qreal ratio = canvas.devicePixelRatio();
     QPainter painter(this);
-    // The bitmap's pixels go one for one onto the device pixels painted into, from the whole
-    // pixel where the widget is shown: at a fractional ratio the widget's logical position may
-    // fall between two (57 is 85.5 at 1.5), and the painter's own placement would start the
-    // bitmap half a pixel off, or resample it. The painter then works in the bitmap's pixels.
-    const QPointF origin = painter.deviceTransform().map(QPointF(0, 0));
-    const QPointF shift = QPointF(qRound(origin.x()), qRound(origin.y())) - origin;
-    painter.setWorldTransform(
-        QTransform(1 / ratio, 0, 0, 1 / ratio, shift.x() / ratio, shift.y() / ratio));
+    SnapToDevicePixels(painter, ratio);
     // The bitmap's pixels under the area to paint, with a pixel to spare at fractional ratios.
     const QRectF area = event.rect();
     const QRect pixels =

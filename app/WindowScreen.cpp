@@ -36,20 +36,26 @@ void ShowMessage(std::string_view text) {
 
 namespace {
 
-// Sets the switched controls as the phase table says, in its order. A focused control that is
-// disabled leaves no other control focused: the focus rests on the window itself until Tab or a
-// click moves it, and a screen reader then announces the window, whose name says the phase.
+// A focused control that the phase disables leaves no other control focused: Qt would move the
+// focus to the next control in the chain, so the focus is parked on the window itself first,
+// until Tab or a click moves it, and a screen reader then announces the window, whose name says
+// the phase. See docs/workarounds.md, entry A3.
+void ParkFocusOffDisabledControl(TFormVorbik &form, TPhase phase) {
+    if (QWidget *focused = form.focusWidget())
+        for (TControl control : SwitchedControls)
+            if (!Enables(phase, control) &&
+                (focused == form.Control(control) || form.Control(control)->isAncestorOf(focused)))
+                form.setFocus(Qt::OtherFocusReason);
+}
+
+// Sets the switched controls as the phase table says, in its order.
 void SwitchPhase(TPhase phase) {
     if (!FormVorbik)
         return;
     TFormVorbik &form = *FormVorbik;
     // Named first, so that the window's focus below is announced with the new phase.
     form.ShowPhase(phase);
-    if (QWidget *focused = form.focusWidget())
-        for (TControl control : SwitchedControls)
-            if (!Enables(phase, control) &&
-                (focused == form.Control(control) || form.Control(control)->isAncestorOf(focused)))
-                form.setFocus(Qt::OtherFocusReason);
+    ParkFocusOffDisabledControl(form, phase);
     for (TControl control : SwitchedControls)
         form.Control(control)->setEnabled(Enables(phase, control));
 }
