@@ -82,8 +82,10 @@ QLoggingCategory::CategoryFilter FilterBefore = nullptr;
 std::atomic<bool> DefaultWarningsShown = true;
 
 // Applies the rules, then lets the default category's warnings through to the message handler
-// whatever they say, as Qt's word of a lost display is one of them; the handler drops those that
-// the rules would not show.
+// whatever they say ("default.warning=true" under any rules), as Qt's word of a lost display is
+// one of them; the handler drops those that the rules would not show. Needed by entries W4 and
+// W5 of docs/workarounds.md alone (IsXLossMessage, IsWaylandLossMessage): it goes when both have
+// gone.
 void LetDefaultWarningsThrough(QLoggingCategory *category) {
     if (FilterBefore)
         FilterBefore(category);

@@ -170,7 +170,8 @@ void ChooseWaylandClientBuffers() {
 #endif
 }
 
-// See docs/workarounds.md, entry W5.
+// See docs/workarounds.md, entry W5. As W4's, the warning reaches the session's handler under
+// any logging rules only through LetDefaultWarningsThrough (Messages.cpp).
 bool IsWaylandLossMessage(const QString &message) {
     return message.startsWith(QLatin1String("The Wayland connection"));
 }

@@ -173,7 +173,10 @@ void StopWatchingXDisplay() {
     Watching = false;
 }
 
-// See docs/workarounds.md, entry W4.
+// See docs/workarounds.md, entry W4. The warning reaches the session's handler under any logging
+// rules only because LetDefaultWarningsThrough (Messages.cpp) turns the default category's
+// warnings on whatever the rules say (as if "default.warning=true"); that filter goes with this
+// entry and W5.
 bool IsXLossMessage(const QString &message) {
     return message.startsWith(QLatin1String("The X11 connection broke"));
 }

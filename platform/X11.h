@@ -14,7 +14,9 @@
 void WatchXDisplay();
 void StopWatchingXDisplay();
 
-// Whether a message of Qt's says that its X connection broke (docs/workarounds.md, W4).
+// Whether a message of Qt's says that its X connection broke (docs/workarounds.md, W4). Qt says
+// it as a warning of the default category, which reaches the program's handler under any logging
+// rules only because QuietQtMessages lets those warnings through.
 bool IsXLossMessage(const QString &message);
 
 // The file-system socket of the local X server that a display name reaches (":N", ":N.S",
