@@ -1,6 +1,6 @@
 // The program: starts the application with the main window and runs its event loop.
 #include "Application.h"
-#include "Display.h"
+#include "Faces.h"
 #include "Session.h"
 #include "StyleImages.h"
 #include "VorbikU.h"

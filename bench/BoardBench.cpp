@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Board.h"
 #include "Display.h"
+#include "Faces.h"
 #include "Layouts.h"
 #include "Rules.h"
 #include "Screen.h"

@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "Board.h"
 #include "Display.h"
+#include "Faces.h"
 #include "VorbikU.h"
 
 #include <QAbstractButton>

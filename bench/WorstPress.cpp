@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Board.h"
 #include "Display.h"
+#include "Faces.h"
 #include "Layouts.h"
 #include "TImage.h"
 #include "VorbikU.h"

@@ -118,20 +118,6 @@ QRect LogicalCover(const QRect &device, qreal ratio) {
                                            high(top, device.top() + device.height()) - 1));
 }
 
-void InstallFontSubstitutes() {
-    // The Debian faces first, then what Windows and macOS have under other names.
-    QFont::insertSubstitutions(QStringLiteral("MSゴシック"),
-                               {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
-                                QStringLiteral("Noto Sans Mono CJK JP"),
-                                QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
-                                QStringLiteral("Hiragino Sans")});
-    QFont::insertSubstitutions(QStringLiteral("MS明朝"),
-                               {QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝"),
-                                QStringLiteral("Noto Serif CJK JP"), QStringLiteral("ＭＳ 明朝"),
-                                QStringLiteral("MS Mincho"),
-                                QStringLiteral("Hiragino Mincho ProN")});
-}
-
 QFont MakeBoardFont() {
     // A font height given as the full cell height: the face's ascent plus descent, not its em,
     // fills the 17 pixels. The sizes are tried from the cell height down.

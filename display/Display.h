@@ -12,10 +12,6 @@
 #include <array>
 #include <cstdint>
 
-// Maps the Japanese face names the window asks for to installed faces that cover every caption
-// and glyph. Must run before the first font is used.
-void InstallFontSubstitutes();
-
 // The board font: "MSゴシック" at the largest pixel size whose full cell height (ascent plus
 // descent, internal leading included) is at most 17 pixels, fixed pitch.
 QFont MakeBoardFont();

@@ -1,10 +1,8 @@
 // The platform wing's hooks where the game is built for a system other than Linux: no X11 or
-// Wayland of the game's own to watch, no POSIX signals, no session bus to keep from starting,
-// and the system's own fonts. They keep the Linux rooms' declarations, so that the rest of the
+// Wayland of the game's own to watch, no POSIX signals, no session bus to keep from starting. They keep the Linux rooms' declarations, so that the rest of the
 // wing is the same everywhere.
 #include "Bus.h"
 #include "Descriptors.h"
-#include "Faces.h"
 #include "Memory.h"
 #include "Signals.h"
 #include "Wayland.h"
@@ -49,5 +47,4 @@ std::optional<TBusSocket> FirstBusSocket(const QString &) {
 TBusAnswer AskBus(const TBusSocket &, int) {
     return TBusAnswer::Unreachable;
 }
-void CheckJapaneseFaces() {}
 void StartNoSessionBus() {}

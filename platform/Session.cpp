@@ -96,7 +96,8 @@ void TPlatformSession::BeforeFirstWindow(const QSize &window) {
     EndBelowFifteenBits();
     EndAtRatioWithoutWindow(window);
     EndWithoutPicturesMemory(window);
-    CheckJapaneseFaces();
+    if (const QString line = MissingFacesLine(); !line.isEmpty())
+        SayLine(line);
 }
 
 void TPlatformSession::WindowShown() {
