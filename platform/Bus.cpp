@@ -109,13 +109,27 @@ TBusAnswer AskBus(const TBusSocket &socketName, int milliseconds) {
     return answer;
 }
 
-void StartNoSessionBus() {
-    const QString named = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    std::optional<TBusSocket> bus;
+namespace {
+
+// The session bus that D-Bus would connect to: the one the environment names, else the socket in
+// the user's runtime folder, and whether it answers.
+struct TSessionBus {
+    // DBUS_SESSION_BUS_ADDRESS as set, empty where it is not.
+    QString named;
+    // Its first socket (none for another transport), or the runtime folder's where none is named.
+    std::optional<TBusSocket> socket;
+    // The bus in the words of the line.
     QString described;
-    if (!named.isEmpty()) {
-        bus = FirstBusSocket(named);
-        described = u'"' + named + u'"';
+    // How the socket answered; Unreachable where there is none.
+    TBusAnswer answer = TBusAnswer::Unreachable;
+};
+
+TSessionBus FindSessionBus() {
+    TSessionBus bus;
+    bus.named = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (!bus.named.isEmpty()) {
+        bus.socket = FirstBusSocket(bus.named);
+        bus.described = u'"' + bus.named + u'"';
     } else {
         // The user's bus where the session manager put it, which D-Bus looks for before it
         // would start one.
@@ -123,25 +137,39 @@ void StartNoSessionBus() {
         struct stat found {};
         if (!runtime.isEmpty() && stat((runtime + "/bus").constData(), &found) == 0 &&
             S_ISSOCK(found.st_mode)) {
-            bus = TBusSocket{(runtime + "/bus").toStdString(), false};
-            described = QStringLiteral("at ") + QString::fromLocal8Bit(runtime + "/bus");
+            bus.socket = TBusSocket{(runtime + "/bus").toStdString(), false};
+            bus.described = QStringLiteral("at ") + QString::fromLocal8Bit(runtime + "/bus");
         }
     }
-    // A bus the environment names in a way the game cannot ask is left to D-Bus.
-    if (!named.isEmpty() && !bus)
-        return;
-    if (bus) {
-        const TBusAnswer answer = AskBus(*bus, AnswerMilliseconds);
-        // A named bus that nothing takes is D-Bus's to report, or to find in its next entry; a
-        // socket in the runtime folder that nothing takes is no bus.
-        if (answer == TBusAnswer::Yes || (answer == TBusAnswer::Unreachable && !named.isEmpty()))
-            return;
-        if (answer == TBusAnswer::No)
-            SayLine(QStringLiteral("the session bus %1 does not answer; the game runs without "
-                                   "it, out of screen readers' reach")
-                        .arg(described));
-    }
+    if (bus.socket)
+        bus.answer = AskBus(*bus.socket, AnswerMilliseconds);
+    return bus;
+}
+
+// See docs/workarounds.md, entry W15: no bus is named, and nothing takes a connection at the
+// runtime folder's socket (a socket there that nothing takes is no bus). A named bus, whatever
+// its transport, is left to D-Bus, which reports one that nothing takes or finds its next entry.
+bool NoSessionBusToJoin(const TSessionBus &bus) {
+    return bus.named.isEmpty() && bus.answer == TBusAnswer::Unreachable;
+}
+
+// See docs/workarounds.md, entry W19: the bus takes the connection and says nothing, so Qt would
+// wait on it without end; the line says that the game runs without it.
+bool SilentSessionBus(const TSessionBus &bus) {
+    if (bus.answer != TBusAnswer::No)
+        return false;
+    SayLine(QStringLiteral("the session bus %1 does not answer; the game runs without it, out of "
+                           "screen readers' reach")
+                .arg(bus.described));
+    return true;
+}
+
+} // namespace
+
+void StartNoSessionBus() {
+    const TSessionBus bus = FindSessionBus();
     // An address of a transport that D-Bus does not know: the connection fails at once, and Qt
     // says nothing of it.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    if (NoSessionBusToJoin(bus) || SilentSessionBus(bus))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }

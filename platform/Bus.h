@@ -27,6 +27,7 @@ TBusAnswer AskBus(const TBusSocket &socket, int milliseconds);
 // own for the X display, which would outlive the game. A bus that is named or found there, but
 // takes the connection and does not answer within a second, is set aside the same way, with a
 // line that says so: Qt would wait on it without end. Any other bus that the environment names,
-// even "autolaunch:", is left to D-Bus. See docs/workarounds.md, entries W15 and W19. Called
-// before the application object, while the program has one thread.
+// even "autolaunch:", is left to D-Bus. See docs/workarounds.md, entries W15 (NoSessionBusToJoin)
+// and W19 (SilentSessionBus). Called before the application object, while the program has one
+// thread.
 void StartNoSessionBus();

@@ -1,6 +1,6 @@
 // The platform wing's hooks where the game is built for a system other than Linux: no X11 or
-// Wayland of the game's own to watch, no POSIX signals, no session bus to keep from starting. They keep the Linux rooms' declarations, so that the rest of the
-// wing is the same everywhere.
+// Wayland of the game's own to watch, no POSIX signals, no session bus to keep from starting. They
+// keep the Linux rooms' declarations, so that the rest of the wing is the same everywhere.
 #include "Bus.h"
 #include "Descriptors.h"
 #include "Memory.h"

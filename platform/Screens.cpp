@@ -152,8 +152,8 @@ void EndWithoutScreen() {
 // See docs/workarounds.md, entry W12.
 void EndBelowFifteenBits() {
     if (const QScreen *screen = QGuiApplication::primaryScreen(); screen->depth() < 15)
-        EndWithLine(ColourDepthLine(
-            DisplayName(IsWaylandPlatform(QGuiApplication::platformName())), screen->depth()));
+        EndWithLine(ColourDepthLine(DisplayName(IsWaylandPlatform(QGuiApplication::platformName())),
+                                    screen->depth()));
 }
 
 // See docs/workarounds.md, entry W14.

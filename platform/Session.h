@@ -26,7 +26,8 @@ public:
     // Before the first window, after the font substitutes: a colour depth that Qt cannot paint
     // windows at (below 15 bits) ends the game, and so does a screen whose device pixel ratio
     // the window, of the size given in logical pixels, cannot be shown at, or at which its
-    // pictures take more memory than the game can have; missing Japanese faces are said (after InstallFontSubstitutes).
+    // pictures take more memory than the game can have; missing Japanese faces are said (after
+    // InstallFontSubstitutes).
     void BeforeFirstWindow(const QSize &window);
 
     // Once the window is shown: the signals that ask a program to end quit the event loop; on X11

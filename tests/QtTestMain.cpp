@@ -1,7 +1,7 @@
 // The main of the Qt tests: a headless application (offscreen unless a platform is named), the
-// Japanese face names mapped as the program maps them, and every Qt warning raised during a test turned into a failure.
-// The window's tests run under the game's own application object, the display's under a plain
-// GUI application.
+// Japanese face names mapped as the program maps them, and every Qt warning raised during a test
+// turned into a failure. The window's tests run under the game's own application object, the
+// display's under a plain GUI application.
 #include "Faces.h"
 
 #ifdef VORBIK_GAME_APPLICATION

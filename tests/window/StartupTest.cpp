@@ -66,8 +66,8 @@ TEST_F(Startup, FixedFrameAndGeometry) {
     EXPECT_EQ(form.ImageBamen->Canvas().size(), QSize(663, 357));
     // WindowClientSize counts the panels' heights as constants of its own: they must be the
     // form's, fixed (minimum and maximum alike), for the size to be the window's.
-    for (const auto &[panel, height] :
-         {std::pair{form.PanelTop, PanelTopHeight}, std::pair{form.PanelBottom, PanelBottomHeight}}) {
+    for (const auto &[panel, height] : {std::pair{form.PanelTop, PanelTopHeight},
+                                        std::pair{form.PanelBottom, PanelBottomHeight}}) {
         EXPECT_EQ(panel->minimumHeight(), height) << panel->objectName().toStdString();
         EXPECT_EQ(panel->maximumHeight(), height) << panel->objectName().toStdString();
     }
