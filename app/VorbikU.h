@@ -1,6 +1,11 @@
 // The main window: its controls come from the stored form, whose names it takes over as its
 // own members; its handlers run the board operations and switch the window between its setup
 // and play phases.
+//
+// The form's names are romanised Japanese: Bamen "the board" (ImageBamen), Aru "there is" (the
+// mines left: PanelAru, LabelAru), Nai "there is not" (the mine-free cells left), Arudarou "there
+// would be" (the right clicks left), Naidarou "there would not be" (the left click's legend).
+// VorbikU is this unit, the window's form and handlers; VorbikP is the program.
 #pragma once
 
 #include "Phase.h"
