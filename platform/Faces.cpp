@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QStringList>
 
+#include <array>
+
 #if VORBIK_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #else
@@ -13,27 +15,23 @@
 namespace {
 
 struct TSubstitutes {
-    const char16_t *name;
+    QString name;
     QStringList faces;
 };
 
 // The names the window's fonts ask for, and the faces that stand in for them, in order.
-const TSubstitutes &Gothic() {
-    static const TSubstitutes gothic{u"MSゴシック",
-                                     {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
-                                      QStringLiteral("Noto Sans Mono CJK JP"),
-                                      QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
-                                      QStringLiteral("Hiragino Sans")}};
-    return gothic;
-}
-
-const TSubstitutes &Mincho() {
-    static const TSubstitutes mincho{u"MS明朝",
-                                     {QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝"),
-                                      QStringLiteral("Noto Serif CJK JP"),
-                                      QStringLiteral("ＭＳ 明朝"), QStringLiteral("MS Mincho"),
-                                      QStringLiteral("Hiragino Mincho ProN")}};
-    return mincho;
+const std::array<TSubstitutes, 2> &Substitutes() {
+    static const std::array<TSubstitutes, 2> substitutes{{
+        {QStringLiteral("MSゴシック"),
+         {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
+          QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("ＭＳ ゴシック"),
+          QStringLiteral("MS Gothic"), QStringLiteral("Hiragino Sans")}},
+        {QStringLiteral("MS明朝"),
+         {QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝"),
+          QStringLiteral("Noto Serif CJK JP"), QStringLiteral("ＭＳ 明朝"),
+          QStringLiteral("MS Mincho"), QStringLiteral("Hiragino Mincho ProN")}},
+    }};
+    return substitutes;
 }
 
 // Whether the system has a face of this family name, as named, without substitutes.
@@ -58,13 +56,13 @@ bool FaceInstalled(const QString &family) {
 } // namespace
 
 void InstallFontSubstitutes() {
-    for (const TSubstitutes *substitutes : {&Gothic(), &Mincho()})
-        QFont::insertSubstitutions(QString::fromUtf16(substitutes->name), substitutes->faces);
+    for (const auto &[name, faces] : Substitutes())
+        QFont::insertSubstitutions(name, faces);
 }
 
 QString MissingFacesLine() {
-    for (const TSubstitutes *substitutes : {&Gothic(), &Mincho()})
-        for (const QString &face : substitutes->faces)
+    for (const auto &[name, faces] : Substitutes())
+        for (const QString &face : faces)
             if (FaceInstalled(face))
                 return {};
     return QStringLiteral("no Japanese font is installed, so the captions and the board cannot be "
