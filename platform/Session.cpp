@@ -13,7 +13,6 @@
 #include "X11.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 
 #include <atomic>
 
