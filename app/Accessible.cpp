@@ -7,6 +7,8 @@
 
 namespace {
 
+// Qt exposes a plain top-level widget as a filler and a plain frame as a frame, where Orca takes
+// the first frame above the focus for its window. See docs/workarounds.md, entry A9.
 QAccessibleInterface *WindowRoles(const QString &className, QObject *object) {
     if (!object || !object->isWidgetType())
         return nullptr;

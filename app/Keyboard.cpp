@@ -62,7 +62,8 @@ private:
         return ClickOnEnter(*button, key);
     }
 
-    // Only the selected item takes the focus from Tab.
+    // Only the selected item takes the focus from Tab, where Qt's Tab enters a group of radio
+    // buttons on its first. See docs/workarounds.md, entry A10.
     void UpdateSizeTabStop() {
         for (QAbstractButton *item : sizeItems.buttons())
             item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
@@ -70,7 +71,8 @@ private:
 
     // An arrow key moves to the neighbouring item, round from either end to the other, and
     // selects it; other keys go on to the item. The item is selected before it takes the focus,
-    // so that the focus is announced with the item checked.
+    // so that the focus is announced with the item checked. Qt's arrows would move the focus
+    // alone. See docs/workarounds.md, entry A10.
     bool ArrowKey(QAbstractButton &item, int key) {
         int step = 0;
         switch (key) {

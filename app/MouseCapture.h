@@ -1,6 +1,7 @@
 // The board image's mouse capture, as on the game's original platform: only a left press on the
 // enabled board keeps the mouse until its release; a press of another button, or on a disabled
-// board, goes to the control under the pointer, which then keeps the mouse itself.
+// board, goes to the control under the pointer, which then keeps the mouse itself, where Qt's
+// implicit grab would send them all to the board. See docs/workarounds.md, entry A11.
 #pragma once
 
 #include <QPointer>
