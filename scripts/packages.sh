@@ -141,6 +141,9 @@ install_run_dependencies() { need_run_dependencies "$@" && install_needed; }
 # installed package's tests (debian/tests) as Debian's CI does.
 # shellcheck disable=SC2034 # read by the scripts that source this file
 CHECK_PACKAGES=(lintian autopkgtest)
+# What scripts/shellcheck needs: the check of the shell files, which CI runs apart from the build.
+# shellcheck disable=SC2034 # read by the scripts that source this file
+SHELL_CHECK_PACKAGES=(shellcheck)
 # What the benchmarks need besides the build.
 # shellcheck disable=SC2034 # read by the scripts that source this file
 BENCH_PACKAGES=(libbenchmark-dev valgrind xvfb time)
