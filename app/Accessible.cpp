@@ -4,8 +4,71 @@
 
 #include <QAccessibleWidget>
 #include <QFrame>
+#include <QLibraryInfo>
+#include <QPointer>
 
 namespace {
+
+// A notification of the window's that exists only for screen readers: it is no child of the
+// window (nothing lists or reviews it), names the window its parent, and is announced by the
+// event that shows it.
+class TAnnouncement final : public QAccessibleInterface {
+public:
+    explicit TAnnouncement(QWidget &window) : owner(&window) {}
+
+    void Say(const QString &said) {
+        message = said;
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+
+    bool isValid() const override { return !owner.isNull(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return owner ? owner->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override {
+        return owner ? QAccessible::queryAccessibleInterface(owner) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? message : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = true;
+        return state;
+    }
+
+private:
+    QPointer<QWidget> owner;
+    QString message;
+};
+
+// The window's child that holds its notification's place among Qt's interfaces, and gives it up
+// with the window.
+class TAnnouncer final : public QObject {
+public:
+    explicit TAnnouncer(QWidget &window)
+        : QObject(&window), announcement(new TAnnouncement(window)),
+          id(QAccessible::registerAccessibleInterface(announcement)) {
+        setObjectName(Name());
+    }
+    ~TAnnouncer() override { QAccessible::deleteAccessibleInterface(id); }
+    TAnnouncer(const TAnnouncer &) = delete;
+    TAnnouncer &operator=(const TAnnouncer &) = delete;
+
+    static QString Name() { return QStringLiteral("vorbik-announcer"); }
+    TAnnouncement &Announcement() const { return *announcement; }
+
+private:
+    TAnnouncement *announcement;
+    QAccessible::Id id;
+};
 
 QAccessibleInterface *WindowRoles(const QString &className, QObject *object) {
     if (!object || !object->isWidgetType())
@@ -30,4 +93,17 @@ void ExposeWindowRoles() {
         return true;
     }();
     (void)installed;
+}
+
+bool ChangedNamesAreSent() {
+    // Qt 6.4 sends the changed object in the name's place: see docs/workarounds.md, entry W21.
+    return QLibraryInfo::version() >= QVersionNumber(6, 8);
+}
+
+void Announce(QWidget &window, const QString &text) {
+    auto *announcer = static_cast<TAnnouncer *>(
+        window.findChild<QObject *>(TAnnouncer::Name(), Qt::FindDirectChildrenOnly));
+    if (!announcer)
+        announcer = new TAnnouncer(window);
+    announcer->Announcement().Say(text);
 }

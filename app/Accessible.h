@@ -3,7 +3,19 @@
 // focused control for its window, finds that "window" not active and says nothing of the focus.
 #pragma once
 
+class QString;
+class QWidget;
+
 // From now on the game's window is exposed as a window, and every plain frame (the panels, which
 // draw the bevels) as a pane. Call once the application object exists, before the window is
 // built.
 void ExposeWindowRoles();
+
+// Whether Qt's accessibility bridge sends the new name with the change of an accessible name, so
+// that a screen reader can say the active window's new name (ledger entry W21).
+bool ChangedNamesAreSent();
+
+// Tells a screen reader the text as a notification of the window's, which it says whatever
+// control has the focus: a notification that shows. For a change that no move of the focus and
+// no activation of the window tells.
+void Announce(QWidget &window, const QString &text);

@@ -3,6 +3,7 @@
 // them on.
 #include "Screen.h"
 
+#include "Accessible.h"
 #include "Application.h"
 #include "Board.h"
 #include "Phase.h"
@@ -39,19 +40,29 @@ namespace {
 // Sets the switched controls as the phase table says, in its order. A focused control that is
 // disabled leaves no other control focused: the focus rests on the window itself until Tab or a
 // click moves it, and a screen reader then announces the window, whose name says the phase.
+// Where the focus stays (on a control that stays available, or on the window already), a screen
+// reader says the active window's new name; where Qt cannot send the new name, a game begun is
+// announced instead. (A game's end shows its box, and the window is announced again when the box
+// closes.)
 void SwitchPhase(TPhase phase) {
     if (!FormVorbik)
         return;
     TFormVorbik &form = *FormVorbik;
     // Named first, so that the window's focus below is announced with the new phase.
     form.ShowPhase(phase);
+    bool focusMoved = false;
     if (QWidget *focused = form.focusWidget())
         for (TControl control : SwitchedControls)
             if (!Enables(phase, control) &&
-                (focused == form.Control(control) || form.Control(control)->isAncestorOf(focused)))
+                (focused == form.Control(control) ||
+                 form.Control(control)->isAncestorOf(focused))) {
                 form.setFocus(Qt::OtherFocusReason);
+                focusMoved = true;
+            }
     for (TControl control : SwitchedControls)
         form.Control(control)->setEnabled(Enables(phase, control));
+    if (phase == TPhase::Play && !focusMoved && form.isActiveWindow() && !ChangedNamesAreSent())
+        Announce(form, form.accessibleName());
 }
 
 } // namespace
