@@ -78,6 +78,10 @@ QAccessibleInterface *WindowRoles(const QString &className, QObject *object) {
     // control's focus is heard in.
     if (className == QLatin1String("TFormVorbik") && widget->isWindow())
         return new QAccessibleWidget(widget, QAccessible::Window);
+    // The board: a picture of the cells, which a screen reader names an image and describes, in
+    // place of Qt's filler, a role for what only lays others out.
+    if (className == QLatin1String("TImage"))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
     // A frame that is nothing else (QLabel and the other frames' own classes are asked first):
     // a pane, whatever bevel it draws.
     if (className == QLatin1String("QFrame"))
