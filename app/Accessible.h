@@ -7,8 +7,8 @@ class QString;
 class QWidget;
 
 // From now on the game's window is exposed as a window, the board as an image, and every plain
-// frame (the panels, which draw the bevels) as a pane. Call once the application object exists, before the window is
-// built.
+// frame (the panels, which draw the bevels) as a pane. Call once the application object exists,
+// before the window is built.
 void ExposeWindowRoles();
 
 // Whether Qt's accessibility bridge sends the new name with the change of an accessible name, so

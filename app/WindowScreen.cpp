@@ -53,9 +53,8 @@ void SwitchPhase(TPhase phase) {
     bool focusMoved = false;
     if (QWidget *focused = form.focusWidget())
         for (TControl control : SwitchedControls)
-            if (!Enables(phase, control) &&
-                (focused == form.Control(control) ||
-                 form.Control(control)->isAncestorOf(focused))) {
+            if (!Enables(phase, control) && (focused == form.Control(control) ||
+                                             form.Control(control)->isAncestorOf(focused))) {
                 form.setFocus(Qt::OtherFocusReason);
                 focusMoved = true;
             }

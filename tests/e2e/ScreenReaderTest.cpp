@@ -1,9 +1,10 @@
 // The built game heard through Debian's screen reader, Orca, as a blind player hears it: the
 // game on an Xvfb of the test's own with a window manager (openbox, which gives the focus back
 // to the window when the end box closes), Orca on the test's session bus and its accessibility
-// bus, driven by XTest keys. Orca runs with its speech server off and writes every utterance to
-// its debug log as a "SPEECH OUTPUT" line, which the test reads after each key. What it says
-// differs between Orca 43.1 (Debian 12), 48.1 (13) and 51.1 (unstable): ledger entry V7.
+// bus, driven by XTest keys. Orca runs with its speech on and no speech server to reach, and
+// writes every utterance to its debug log as a "SPEECH OUTPUT" line, which the test reads after
+// each key. What it says differs between Orca 43.1 (Debian 12), 48.1 (13) and 51.1 (unstable):
+// ledger entry V7.
 #include <gtest/gtest.h>
 
 // After GoogleTest, whose names X11's macros (None) would replace.
@@ -176,8 +177,7 @@ protected:
             << "another Orca of this user still runs";
         orca.emplace(std::vector<std::string>{"orca", "--user-prefs", home + "/orca",
                                               "--debug-file=" + log.Path()},
-                     With(ReaderEnvironment(), NoSpeechServer()), orcaOutput.Fd(),
-                     orcaOutput.Fd());
+                     With(ReaderEnvironment(), NoSpeechServer()), orcaOutput.Fd(), orcaOutput.Fd());
         ASSERT_TRUE(WaitFor(
             [&] {
                 // Orca 43 (Debian 12) starts the AT-SPI registry, 48 and later its event loop.
@@ -312,15 +312,17 @@ TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
         {"Alt+E", XK_e, true, {"alert ゾボ", "残念でした", "OK…button"}},
         // The box closes: the window comes back in its setup phase, the focus on 終了.
         {"Return", XK_Return, false, {"パズルゲーム　ゾボ：準備中", "終了…button"}},
-        // A start with the focus kept on a control that stays available.
-        {"Alt+B on 終了", XK_b, true, {"ゲーム中"}},
+        // A start with the focus kept on a control that stays available: the window's new name,
+        // or where Qt sends the change without the name, an announcement of it (ledger entry
+        // W21).
+        {"Alt+B on 終了", XK_b, true, {"パズルゲーム　ゾボ：ゲーム中"}},
         {"Alt+E", XK_e, true, {"alert ゾボ", "残念でした", "OK…button"}},
         {"Return", XK_Return, false, {"パズルゲーム　ゾボ：準備中", "終了…button"}},
         {"Tab", XK_Tab, false, {"大", "selected radio button"}},
         {"Tab", XK_Tab, false, {"ゾボセット…button"}},
         {"Tab", XK_Tab, false, {"ゲーム開始…button"}},
         {"Tab", XK_Tab, false, {"ゲーム終了…button"}},
-        {"Alt+B on ゲーム終了", XK_b, true, {"ゲーム中"}},
+        {"Alt+B on ゲーム終了", XK_b, true, {"パズルゲーム　ゾボ：ゲーム中"}},
         {"Alt+E", XK_e, true, {"alert ゾボ", "残念でした", "OK…button"}},
         {"Return", XK_Return, false, {"パズルゲーム　ゾボ：準備中"}},
     };
