@@ -358,7 +358,9 @@ TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
 
     // Orca's own picture of where each focus lies, its braille line, names the control's
     // ancestors on Orca 43 and 51 (48 the control alone): one frame among them, the window. A
-    // panel exposed as a frame shows as a second ("… frame frame 終了 push button").
+    // panel exposed as a frame shows as a second on Orca 43 ("… frame frame 終了 push button");
+    // Orca 51 leaves an unnamed frame out of the line, and only the accessible tree's table
+    // (AccessibilityTest) catches it there.
     for (const std::string &line : Lines(Log())) {
         if (line.find("BRAILLE: Line 0: '") == std::string::npos)
             continue;
