@@ -1,9 +1,10 @@
 // The built game heard through Debian's screen reader, Orca, as a blind player hears it: the
 // game on an Xvfb of the test's own with a window manager (openbox, which gives the focus back
 // to the window when the end box closes), Orca on the test's session bus and its accessibility
-// bus, driven by XTest keys. Orca runs with its speech server off and writes every utterance to
-// its debug log as a "SPEECH OUTPUT" line, which the test reads after each key. What it says
-// differs between Orca 43.1 (Debian 12), 48.1 (13) and 51.1 (unstable): ledger entry V7.
+// bus, driven by XTest keys. Orca runs with its speech on and no speech server to reach, and
+// writes every utterance to its debug log as a "SPEECH OUTPUT" line, which the test reads after
+// each key. What it says differs between Orca 43.1 (Debian 12), 48.1 (13) and 51.1 (unstable):
+// ledger entry V7.
 #include <gtest/gtest.h>
 
 // After GoogleTest, whose names X11's macros (None) would replace.
@@ -175,8 +176,8 @@ protected:
         ASSERT_TRUE(WaitFor([] { return !AnotherOrcaRuns(); }, 5 * StartTimeout))
             << "another Orca of this user still runs";
         orca.emplace(std::vector<std::string>{"orca", "--user-prefs", home + "/orca",
-                                              "--debug-file=" + log.Path(), "--disable", "speech"},
-                     ReaderEnvironment(), orcaOutput.Fd(), orcaOutput.Fd());
+                                              "--debug-file=" + log.Path()},
+                     With(ReaderEnvironment(), NoSpeechServer()), orcaOutput.Fd(), orcaOutput.Fd());
         ASSERT_TRUE(WaitFor(
             [&] {
                 // Orca 43 (Debian 12) starts the AT-SPI registry, 48 and later its event loop.
@@ -217,6 +218,16 @@ protected:
         return With(ChildEnvironment(display),
                     {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
                      "XDG_DATA_HOME=" + home + "/data", "XDG_CACHE_HOME=" + home + "/cache"});
+    }
+
+    // Orca with its speech on and no speech server to reach: speech-dispatcher at a socket where
+    // none listens, and no program to start one. Orca then logs every utterance and sends none,
+    // where a running speech-dispatcher (with espeak-ng) would hold Orca's main thread up. With
+    // its speech off, Orca 43 and 48 would log only some of what they say: not the messages they
+    // present (a window's new name, a notification's text) but only what they speak directly.
+    std::vector<std::string> NoSpeechServer() const {
+        return {"SPEECHD_ADDRESS=unix_socket:" + home + "/speech-dispatcher.sock",
+                "SPEECHD_CMD=" + home + "/no-speech-dispatcher"};
     }
 
     std::string Log() const { return log.Text(); }
@@ -301,6 +312,19 @@ TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
         {"Alt+E", XK_e, true, {"alert ゾボ", "残念でした", "OK…button"}},
         // The box closes: the window comes back in its setup phase, the focus on 終了.
         {"Return", XK_Return, false, {"パズルゲーム　ゾボ：準備中", "終了…button"}},
+        // A start with the focus kept on a control that stays available: the window's new name,
+        // or where Qt sends the change without the name, an announcement of it (ledger entry
+        // A12).
+        {"Alt+B on 終了", XK_b, true, {"パズルゲーム　ゾボ：ゲーム中"}},
+        {"Alt+E", XK_e, true, {"alert ゾボ", "残念でした", "OK…button"}},
+        {"Return", XK_Return, false, {"パズルゲーム　ゾボ：準備中", "終了…button"}},
+        {"Tab", XK_Tab, false, {"大", "selected radio button"}},
+        {"Tab", XK_Tab, false, {"ゾボセット…button"}},
+        {"Tab", XK_Tab, false, {"ゲーム開始…button"}},
+        {"Tab", XK_Tab, false, {"ゲーム終了…button"}},
+        {"Alt+B on ゲーム終了", XK_b, true, {"パズルゲーム　ゾボ：ゲーム中"}},
+        {"Alt+E", XK_e, true, {"alert ゾボ", "残念でした", "OK…button"}},
+        {"Return", XK_Return, false, {"パズルゲーム　ゾボ：準備中"}},
     };
     for (const TStep &step : steps) {
         SCOPED_TRACE(step.what);
@@ -321,9 +345,22 @@ TEST_F(ScreenReader, EveryControlAndEveryPhaseIsHeard) {
         }
     }
 
+    // Each phase is said once each time it is entered: the window's name or an announcement,
+    // never both. Three games begun; the setup phase at the start and after each end box.
+    const std::vector<std::string> said = Utterances(Log());
+    const auto times = [&](const char *phase) {
+        return std::count_if(said.begin(), said.end(), [&](const std::string &utterance) {
+            return utterance.find(phase) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(times("ゲーム中"), 3) << Joined(said);
+    EXPECT_EQ(times("準備中"), 4) << Joined(said);
+
     // Orca's own picture of where each focus lies, its braille line, names the control's
     // ancestors on Orca 43 and 51 (48 the control alone): one frame among them, the window. A
-    // panel exposed as a frame shows as a second ("… frame frame 終了 push button").
+    // panel exposed as a frame shows as a second on Orca 43 ("… frame frame 終了 push button");
+    // Orca 51 leaves an unnamed frame out of the line, and only the accessible tree's table
+    // (AccessibilityTest) catches it there.
     for (const std::string &line : Lines(Log())) {
         if (line.find("BRAILLE: Line 0: '") == std::string::npos)
             continue;

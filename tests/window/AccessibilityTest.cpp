@@ -77,7 +77,7 @@ TEST_F(Accessibility, EveryControlHasAJapaneseNameAndDescription) {
         {form.ButtonBegin, QAccessible::Button, "ゲーム開始", "今の配置でゲームを始めます"},
         {form.ButtonEnd, QAccessible::Button, "ゲーム終了",
          "今のゲームをあきらめて、残りの区画をすべて開きます"},
-        {form.ImageBamen, QAccessible::Client, "盤面",
+        {form.ImageBamen, QAccessible::Graphic, "盤面",
          "ゾボを探す区画の並び。左クリックで区画をゾボがない区画として、右クリックでゾボがある"
          "区画として開きます。右クリックはゾボの数だけ使えます"},
         {form.LabelAru, QAccessible::StaticText, "ゾボがある区画の残り数",
@@ -197,7 +197,7 @@ TEST_F(Accessibility, TheTreeIsTheWindowItsPanesAndTheirControls) {
         {2, QAccessible::Button, "ゾボセット"},
         {2, QAccessible::Button, "ゲーム開始"},
         {2, QAccessible::Button, "ゲーム終了"},
-        {1, QAccessible::Client, "盤面"},
+        {1, QAccessible::Graphic, "盤面"},
         {1, QAccessible::Pane, ""},
         {2, QAccessible::StaticText, "ゾボがある区画　あと　　　　　個     "},
         {3, QAccessible::StaticText, "ゾボがある区画の残り数"},
