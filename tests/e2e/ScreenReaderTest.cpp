@@ -155,9 +155,7 @@ std::string Joined(const std::vector<std::string> &said) {
 class ScreenReader : public TRealProgram {
 protected:
     void SetUp() override {
-        TRealProgram::SetUp();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(TRealProgram::SetUp());
         for (const char *program : {"orca", "openbox"})
             ASSERT_TRUE(OnPath(program))
                 << "No " << program
@@ -165,9 +163,7 @@ protected:
                    "(scripts/test installs them)";
         ASSERT_FALSE(home.empty()) << "cannot make a home folder for Orca";
         ASSERT_FALSE(log.Path().empty()) << "cannot make a terminal for Orca's log";
-        StartServerWithXTest("1280x1024x24");
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(StartServerWithXTest("1280x1024x24"));
         windowManager.emplace(std::vector<std::string>{"openbox"}, ReaderEnvironment(),
                               managerLog.Fd(), managerLog.Fd());
 
