@@ -294,22 +294,22 @@ TEST_P(EndingSignal, EndsTheGameCleanlyAtAnyMomentOfStartUp) {
     TStartUpMoments moments;
     ASSERT_TRUE(moments.Measure([&] { return WindowShown(); })) << err.Text();
     vorbik->Stop();
-    ASSERT_NO_FATAL_FAILURE(moments.ForEach(
-        {0.0, 0.05, 0.1, 0.2, 0.35, 0.5, 0.75, 1.0, 1.25}, "sent after",
-        [&](const TStartUpMoments::TMoment &moment) {
-            const TOutputFile gameOut, gameErr;
-            TChild run({game}, ChildEnvironment(display), gameOut.Fd(), gameErr.Fd());
-            ASSERT_TRUE(run.Started());
-            ASSERT_TRUE(heldBeforeThePlatform(run))
-                << "the game loads its platform before it holds the signal";
-            moment.WaitFrom(Clock::now());
-            kill(run.Pid(), signal);
-            ASSERT_TRUE(WaitFor([&] { return run.Ended().has_value(); }, StartTimeout))
-                << "the game still runs after the signal";
-            ExpectExitCode(*run.Ended(), 0);
-            EXPECT_EQ(gameOut.Text(), "");
-            EXPECT_EQ(gameErr.Text(), "");
-        }));
+    const auto sendAt = [&](const TStartUpMoments::TMoment &moment) {
+        const TOutputFile gameOut, gameErr;
+        TChild run({game}, ChildEnvironment(display), gameOut.Fd(), gameErr.Fd());
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(heldBeforeThePlatform(run))
+            << "the game loads its platform before it holds the signal";
+        moment.WaitFrom(Clock::now());
+        kill(run.Pid(), signal);
+        ASSERT_TRUE(WaitFor([&] { return run.Ended().has_value(); }, StartTimeout))
+            << "the game still runs after the signal";
+        ExpectExitCode(*run.Ended(), 0);
+        EXPECT_EQ(gameOut.Text(), "");
+        EXPECT_EQ(gameErr.Text(), "");
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        moments.ForEach({0.0, 0.05, 0.1, 0.2, 0.35, 0.5, 0.75, 1.0, 1.25}, "sent after", sendAt));
 }
 
 // Before the game's own code runs (the dynamic loader's first milliseconds after exec), a signal

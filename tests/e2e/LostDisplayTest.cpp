@@ -346,25 +346,26 @@ TEST_F(LostDisplay, AServerKilledAtAnyMomentOfStartUpGivesOneLine) {
         return !HasFatalFailure() && WindowShown();
     })) << err.Text();
     vorbik->Stop();
-    ASSERT_NO_FATAL_FAILURE(moments.ForEach(
-        {0.0,  0.05, 0.1,  0.15, 0.2,  0.25, 0.3,  0.35, 0.4,  0.45, 0.5, 0.55, 0.6,
-         0.65, 0.7,  0.75, 0.8,  0.85, 0.9,  0.95, 1.0,  1.05, 1.1,  1.2, 1.3,  1.5},
-        "killed after", [&](const TStartUpMoments::TMoment &moment) {
-            std::optional<TChild> killed;
-            const TOutputFile serverLog, gameOut, gameErr;
-            const std::string gameDisplay = StartXvfb(killed, serverLog, "1024x768x24");
-            ASSERT_FALSE(gameDisplay.empty()) << "Xvfb did not start:\n" << serverLog.Text();
-            const auto begun = Clock::now();
-            TChild run({game}, GameOn(gameDisplay), gameOut.Fd(), gameErr.Fd());
-            ASSERT_TRUE(run.Started());
-            moment.WaitFrom(begun);
-            kill(killed->Pid(), SIGKILL);
-            ASSERT_TRUE(WaitFor([&] { return run.Ended().has_value(); }, StepTimeout))
-                << "the game still runs after its server was killed";
-            ExpectExitCode(*run.Ended(), 1);
-            ExpectOneLineSaying(gameErr.Text(), {"\"" + gameDisplay + "\""});
-            EXPECT_EQ(gameOut.Text(), "");
-        }));
+    const auto killAt = [&](const TStartUpMoments::TMoment &moment) {
+        std::optional<TChild> killed;
+        const TOutputFile serverLog, gameOut, gameErr;
+        const std::string gameDisplay = StartXvfb(killed, serverLog, "1024x768x24");
+        ASSERT_FALSE(gameDisplay.empty()) << "Xvfb did not start:\n" << serverLog.Text();
+        const auto begun = Clock::now();
+        TChild run({game}, GameOn(gameDisplay), gameOut.Fd(), gameErr.Fd());
+        ASSERT_TRUE(run.Started());
+        moment.WaitFrom(begun);
+        kill(killed->Pid(), SIGKILL);
+        ASSERT_TRUE(WaitFor([&] { return run.Ended().has_value(); }, StepTimeout))
+            << "the game still runs after its server was killed";
+        ExpectExitCode(*run.Ended(), 1);
+        ExpectOneLineSaying(gameErr.Text(), {"\"" + gameDisplay + "\""});
+        EXPECT_EQ(gameOut.Text(), "");
+    };
+    ASSERT_NO_FATAL_FAILURE(moments.ForEach({0.0,  0.05, 0.1,  0.15, 0.2,  0.25, 0.3,  0.35, 0.4,
+                                             0.45, 0.5,  0.55, 0.6,  0.65, 0.7,  0.75, 0.8,  0.85,
+                                             0.9,  0.95, 1.0,  1.05, 1.1,  1.2,  1.3,  1.5},
+                                            "killed after", killAt));
 }
 
 // No core dumps for the processes started while it lasts.

@@ -764,17 +764,18 @@ TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
         // The user's rules let Qt's and libwayland's own notes through beside the game's line.
         ExpectTheGamesOneLineAmongQts(gameErr.Text(), {"Wayland display \"" + socket + "\""});
     };
+    const auto killAt = [&](const TStartUpMoments::TMoment &moment) {
+        const TOutputFile gameOut, gameErr;
+        const auto begun = Clock::now();
+        const std::unique_ptr<TChild> run = startBoth(gameOut, gameErr);
+        ASSERT_TRUE(run->Started());
+        moment.WaitFrom(begun);
+        kill(weston->Pid(), SIGKILL);
+        expectOneLine(*run, gameOut, gameErr);
+    };
     ASSERT_NO_FATAL_FAILURE(moments.ForEach(
         {0.0, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.2, 1.5},
-        "killed after", [&](const TStartUpMoments::TMoment &moment) {
-            const TOutputFile gameOut, gameErr;
-            const auto begun = Clock::now();
-            const std::unique_ptr<TChild> run = startBoth(gameOut, gameErr);
-            ASSERT_TRUE(run->Started());
-            moment.WaitFrom(begun);
-            kill(weston->Pid(), SIGKILL);
-            expectOneLine(*run, gameOut, gameErr);
-        }));
+        "killed after", killAt));
 
     SCOPED_TRACE("killed once the game is idle");
     const TOutputFile gameOut, gameErr;

@@ -115,33 +115,36 @@ void TXConnection::MovePointer(int left, int top) {
 
 std::string TXConnection::Utf8Property(Window window, Atom property) {
     std::string text;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(x, window, property, 0, 1024, False, utf8, &type, &format, &items,
-                           &after, &data) == Success &&
-        data) {
-        text.assign(reinterpret_cast<char *>(data), items);
-        XFree(data);
-    }
+    ReadProperty(window, property, utf8, 1024,
+                 [&](const unsigned char *data, unsigned long items, int) {
+                     text.assign(reinterpret_cast<const char *>(data), items);
+                 });
     return text;
 }
 
 pid_t TXConnection::OwnerPid(Window window) {
     pid_t pid = 0;
-    Atom type = 0;
+    ReadProperty(window, netWmPid, XA_CARDINAL, 1,
+                 [&](const unsigned char *data, unsigned long items, int format) {
+                     if (items == 1 && format == 32)
+                         pid = static_cast<pid_t>(*reinterpret_cast<const unsigned long *>(data));
+                 });
+    return pid;
+}
+
+void TXConnection::ReadProperty(
+    Window window, Atom property, Atom type, long length,
+    const std::function<void(const unsigned char *, unsigned long, int)> &read) {
+    Atom actual = 0;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(x, window, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+    if (XGetWindowProperty(x, window, property, 0, length, False, type, &actual, &format, &items,
                            &after, &data) == Success &&
         data) {
-        if (items == 1 && format == 32)
-            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long *>(data));
+        read(data, items, format);
         XFree(data);
     }
-    return pid;
 }
 
 std::string StartXvfb(std::optional<TChild> &xvfb, const TOutputFile &log,

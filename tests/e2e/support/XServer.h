@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,6 +62,10 @@ private:
     std::vector<std::uint32_t> ReadPixels(Window window, int left, int top, int width, int height);
     std::string Utf8Property(Window window, Atom property);
     pid_t OwnerPid(Window window);
+    // Hands the window's property of the type given (its data, item count and format) to `read`
+    // where the window has it.
+    void ReadProperty(Window window, Atom property, Atom type, long length,
+                      const std::function<void(const unsigned char *, unsigned long, int)> &read);
 
     Display *x;
     Atom netWmPid, netWmName, netWmIconName, utf8;
