@@ -6,7 +6,9 @@
 
 namespace fs = std::filesystem;
 
-TWeston::TWeston(const fs::path &runtime, const std::vector<std::string> &environment) {
+TWeston::TWeston(const fs::path &runtime, const std::vector<std::string> &environment,
+                 const fs::path &logFile)
+    : log(logFile.empty() ? TOutputFile() : TOutputFile(logFile)) {
     weston.emplace(
         std::vector<std::string>{"weston", "--backend=headless-backend.so",
                                  "--socket=" + std::string(Socket), "--use-pixman", "--debug",

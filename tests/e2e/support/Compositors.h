@@ -17,9 +17,11 @@ class TWeston {
 public:
     static constexpr const char *Socket = "vorbik-test-wayland";
 
-    // In the environment given, less any display it names.
+    // In the environment given, less any display it names; its log in a file of the test's
+    // own, or in the file named.
     explicit TWeston(const std::filesystem::path &runtime,
-                     const std::vector<std::string> &environment = ChildEnvironment());
+                     const std::vector<std::string> &environment = ChildEnvironment(),
+                     const std::filesystem::path &logFile = {});
     // Whether it serves clients on its socket.
     bool Ready() const { return ready; }
     pid_t Pid() const { return weston->Pid(); }
@@ -28,7 +30,7 @@ public:
     std::string Log() const { return log.Text(); }
 
 private:
-    TOutputFile log;
+    const TOutputFile log;
     std::optional<TChild> weston;
     bool ready = false;
 };

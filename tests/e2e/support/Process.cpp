@@ -49,6 +49,9 @@ TOutputFile::TOutputFile() {
         unlink(pattern.c_str());
 }
 
+TOutputFile::TOutputFile(const std::filesystem::path &kept)
+    : fd(open(kept.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {}
+
 TOutputFile::~TOutputFile() {
     if (fd >= 0)
         close(fd);

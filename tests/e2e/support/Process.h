@@ -21,10 +21,12 @@ constexpr auto StepTimeout = 20s;
 // Polls a condition until it holds or the time is up.
 bool WaitFor(const std::function<bool()> &condition, Clock::duration timeout);
 
-// A file for a child's output, removed when the test ends.
+// A file for a child's output, removed when the test ends; or, given a path, that file, made
+// anew and kept for whoever named it.
 class TOutputFile {
 public:
     TOutputFile();
+    explicit TOutputFile(const std::filesystem::path &kept);
     ~TOutputFile();
     TOutputFile(const TOutputFile &) = delete;
     TOutputFile &operator=(const TOutputFile &) = delete;
