@@ -203,8 +203,7 @@ protected:
             // Orca's whole log is kept for a failed test, to be read.
             std::ofstream(home + "/orca.log", std::ios::binary) << log.Text();
             std::cerr << "Orca's debug log: " << home << "/orca.log\n";
-        } else if (!home.empty()) {
-            std::filesystem::remove_all(home);
+            homeFolder.Keep();
         }
     }
 
@@ -252,11 +251,9 @@ protected:
 
     std::size_t SaidSoFar() { return Utterances(Log()).size(); }
 
-    std::string home = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vorbik-reader-XXXXXX").string();
-        return mkdtemp(pattern.data()) ? pattern : std::string();
-    }();
+    // Orca's home, kept with its log when the test fails.
+    TFolder homeFolder{"vorbik-reader"};
+    const std::string home = homeFolder.Path().string();
     TOutputFile managerLog, orcaOutput;
     TTerminalLog log;
     std::optional<TChild> windowManager, orca;

@@ -78,7 +78,7 @@ TFolder::TFolder(const std::string &name) {
 
 TFolder::~TFolder() {
     std::error_code ignored;
-    if (!root.empty())
+    if (!root.empty() && !kept)
         std::filesystem::remove_all(root, ignored);
 }
 

@@ -38,7 +38,8 @@ private:
 };
 
 // A folder of the test's own, private to this user as a runtime folder must be (0700), removed
-// with everything in it when the object goes. Its path is empty where it could not be made.
+// with everything in it when the object goes, unless it is to be kept for a failure to be read.
+// Its path is empty where it could not be made.
 class TFolder {
 public:
     explicit TFolder(const std::string &name);
@@ -46,9 +47,11 @@ public:
     TFolder(const TFolder &) = delete;
     TFolder &operator=(const TFolder &) = delete;
     const std::filesystem::path &Path() const { return root; }
+    void Keep() { kept = true; }
 
 private:
     std::filesystem::path root;
+    bool kept = false;
 };
 
 // A process started by the test. It is ended by its process id and reaped when the object goes,

@@ -20,7 +20,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-// What the tests of the real program use beside it, as they have always found it here.
+// The system's headers that the tests of the real program use, which come with their fixture.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
