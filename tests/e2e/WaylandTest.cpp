@@ -241,8 +241,8 @@ protected:
     static void TearDownTestSuite() { application.reset(); }
 
     void SetUp() override {
-        ASSERT_FALSE(runtime.Path().empty()) << "cannot make a private runtime folder";
         ASSERT_NO_FATAL_FAILURE(TGameUnderTest::SetUp());
+        ASSERT_FALSE(runtime.Path().empty()) << "cannot make a private runtime folder";
         const std::vector<std::string> programs =
             compositor == TCompositor::Weston
                 ? std::vector<std::string>{"weston", "weston-screenshooter"}
