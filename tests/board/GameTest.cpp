@@ -1,6 +1,7 @@
 // Games: the start, a press with its end test, the reveal at the end, and the end texts.
 #include "BoardFixture.h"
 #include "BoardInvariants.h"
+#include "NamedCase.h"
 #include "RecordingScreen.h"
 #include "Rules.h"
 
@@ -46,10 +47,10 @@ TEST_P(StartEverySize, ShowsTheStartCountersThenOpensTheCentre) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, StartEverySize,
-                         ::testing::Values(StartCase{1, 18, 73}, StartCase{2, 65, 260},
-                                           StartCase{3, 140, 563}),
-                         [](const auto &c) { return "Level" + std::to_string(c.param.level); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, StartEverySize,
+    ::testing::Values(StartCase{1, 18, 73}, StartCase{2, 65, 260}, StartCase{3, 140, 563}),
+    TCaseName{[](const StartCase &c) { return "Level" + std::to_string(c.level); }});
 
 // The small area with a wall of mines in its third column and one more mine in the top-right
 // corner. The opening opens the part right of the wall; the two left columns stay hidden.
@@ -206,12 +207,12 @@ INSTANTIATE_TEST_SUITE_P(Buttons, OpeningOpensEverything,
                                            LastPressCase{mbRight, false, WinText},
                                            LastPressCase{mbMiddle, false, WinText},
                                            LastPressCase{mbRight, true, WinText}),
-                         [](const auto &c) {
-                             return std::string(c.param.button == mbLeft    ? "Left"
-                                                : c.param.button == mbRight ? "Right"
-                                                                            : "Middle") +
-                                    (c.param.marksSpent ? "NoMarksLeft" : "");
-                         });
+                         TCaseName{[](const LastPressCase &c) {
+                             return std::string(c.button == mbLeft    ? "Left"
+                                                : c.button == mbRight ? "Right"
+                                                                      : "Middle") +
+                                    (c.marksSpent ? "NoMarksLeft" : "");
+                         }});
 
 TEST(Finish, GivingUpRevealsAsLostAndKeepsTheCounters) {
     WalledGame();
@@ -309,9 +310,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PixelCase{5, -16, false, 0, 0}, PixelCase{-17, 5, false, 0, 0},
                       PixelCase{663, 5, false, 0, 0}, PixelCase{5, 357, false, 0, 0},
                       PixelCase{100000, -100000, false, 0, 0}),
-    [](const auto &c) {
+    TCaseName{[](const PixelCase &c) {
         const auto name = [](int v) { return (v < 0 ? "m" : "") + std::to_string(std::abs(v)); };
-        return "X" + name(c.param.x) + "Y" + name(c.param.y);
-    });
+        return "X" + name(c.x) + "Y" + name(c.y);
+    }});
 
 } // namespace

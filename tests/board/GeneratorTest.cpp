@@ -2,6 +2,7 @@
 #include "BoardFixture.h"
 #include "BoardInvariants.h"
 #include "Checked.h"
+#include "NamedCase.h"
 #include "RecordingScreen.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EverySize,
                          ::testing::Values(SizeCase{1, 7, 13, 7, 13, 25, 13, 91, 18, 73},
                                            SizeCase{2, 4, 16, 13, 7, 31, 25, 325, 65, 260},
                                            SizeCase{3, 1, 19, 19, 1, 37, 37, 703, 140, 563}),
-                         [](const auto &c) { return "Level" + std::to_string(c.param.level); });
+                         TCaseName{
+                             [](const SizeCase &c) { return "Level" + std::to_string(c.level); }});
 
 TEST(Placement, SetBoardSizeCoversTheNewAreaAndLeavesTheRest) {
     ProgramStartLayout();

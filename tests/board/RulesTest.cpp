@@ -1,6 +1,7 @@
 // Opening and marking cells: the state table, the cascade and the right-click budget.
 #include "Rules.h"
 #include "BoardFixture.h"
+#include "NamedCase.h"
 #include "RecordingScreen.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,7 @@ const std::vector<std::string> OneCornerMine = {
     ".............", ".............", ".............",
 };
 
-struct MoveCase {
-    const char *name;
+struct MoveCase : TNamedCase {
     bool mark;              // MarkCell, else OpenCell
     int row, column;        // the cell pressed
     int presetState;        // -1: as laid (hidden); else the state the cell is put in first
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"MarkOpened", true, 7, 14, stOpened, -1, stOpened, 0, 0, 0},
         MoveCase{"MarkHit", true, 7, 13, stMineHit, -1, stMineHit, 0, 0, 0},
         MoveCase{"MarkOutsideArea", true, 6, 13, -1, -1, stOpened, 0, 0, 0}),
-    [](const auto &c) { return std::string(c.param.name); });
+    TCaseName());
 
 TEST(Cascade, OpensUpToAWallOfMinesAndDrawsInPostOrder) {
     SmallLayout({

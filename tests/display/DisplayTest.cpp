@@ -4,6 +4,7 @@
 #include "BoardFixture.h"
 #include "Checked.h"
 #include "DarkPixels.h"
+#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
@@ -85,10 +86,10 @@ INSTANTIATE_TEST_SUITE_P(States, EveryPicture,
                                            CellCase{stOpened, 1, qRgb(0, 255, 255)},
                                            CellCase{stOpened, 5, qRgb(0, 255, 255)},
                                            CellCase{stOpened, 8, qRgb(0, 255, 255)}),
-                         [](const auto &c) {
-                             return "State" + std::to_string(c.param.state) + "Count" +
-                                    std::to_string(c.param.adjacent);
-                         });
+                         TCaseName{[](const CellCase &c) {
+                             return "State" + std::to_string(c.state) + "Count" +
+                                    std::to_string(c.adjacent);
+                         }});
 
 TEST_F(Display, EveryStateAndCountHasItsOwnCharacter) {
     std::set<std::vector<bool>> shapes;

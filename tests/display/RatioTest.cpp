@@ -4,6 +4,7 @@
 // the play area in device pixels and the four black edges are alike.
 #include "BoardFixture.h"
 #include "Display.h"
+#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
@@ -195,8 +196,8 @@ QRect Changed(const QImage &before, const QImage &after) {
 
 class EveryRatio : public ::testing::TestWithParam<qreal> {};
 
-std::string RatioName(const ::testing::TestParamInfo<qreal> &info) {
-    return "Ratio" + std::to_string(int(info.param * 100));
+std::string RatioName(qreal ratio) {
+    return "Ratio" + std::to_string(int(ratio * 100));
 }
 
 // Every device pixel of the bitmap is the black edge, the teal frame, or one cell of the area,
@@ -382,7 +383,7 @@ TEST(AnyRatio, TheBitmapIsTheBoardsDeviceRectangleInTheWindowWithEdgesAlike) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ratios, EveryRatio, ::testing::ValuesIn(Ratios), RatioName);
+INSTANTIATE_TEST_SUITE_P(Ratios, EveryRatio, ::testing::ValuesIn(Ratios), TCaseName{RatioName});
 
 struct TCoverRow {
     qreal ratio;

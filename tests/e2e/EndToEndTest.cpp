@@ -58,16 +58,12 @@ std::pair<int, int> HiddenCell(bool mine) {
 class EndToEnd : public TRealProgram {
 protected:
     void SetUp() override {
-        TRealProgram::SetUp();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(TRealProgram::SetUp());
         StartServerWithXTest("1024x768x24");
     }
 
     void StartGameProcess() {
-        StartGame(ChildEnvironment(display));
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(StartGame(ChildEnvironment(display)));
         ASSERT_TRUE(WindowShown())
             << "the game's window did not appear"
             << (vorbik->Ended() ? ": it ended, " + Describe(*vorbik->Ended()) : std::string())
@@ -125,9 +121,7 @@ protected:
 };
 
 TEST_F(EndToEnd, ThePlayersWayThroughAGameOnTheRealProgram) {
-    StartGameProcess();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartGameProcess());
 
     // The window's client area is the program's: no window manager frames it here.
     const XWindowAttributes attributes = server->Attributes(mainWindow);
@@ -206,9 +200,7 @@ TEST_F(EndToEnd, ThePlayersWayThroughAGameOnTheRealProgram) {
 }
 
 TEST_F(EndToEnd, TheCaptionAsTheServerSeesItAndTheCloseBox) {
-    StartGameProcess();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartGameProcess());
     // Thirty-one ideographic spaces, the name of the genre, one more, and the title; nothing
     // appended by the toolkit.
     std::string ideographic31;
@@ -231,9 +223,7 @@ TEST_F(EndToEnd, TheCaptionAsTheServerSeesItAndTheCloseBox) {
 // Two accelerators typed in quick succession act twice, in order: Alt+S twice, 30 ms apart,
 // shows the second of two fresh layouts.
 TEST_F(EndToEnd, TwoQuickAcceleratorsEachAct) {
-    StartGameProcess();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartGameProcess());
     ProgramStartLayout();
     ExpectBoardShown("at start-up");
     SetNewLayout();
@@ -276,9 +266,7 @@ TEST_P(EndingSignal, EndsTheGameCleanlyAtAnyMomentOfStartUp) {
     if (!ProcessesEmulated().empty())
         GTEST_SKIP() << "the game's hold of the signal cannot be read: " << ProcessesEmulated();
     const int signal = GetParam().signal;
-    StartServer("1024x768x24");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartServer("1024x768x24"));
     // Polls the start of a run until the game holds the signal; false if it loaded its platform
     // first, or ended. Only the game's own process image counts: the test's child can hold every
     // signal for a moment before it runs the game (seen with Debian 13's C library).
@@ -303,26 +291,25 @@ TEST_P(EndingSignal, EndsTheGameCleanlyAtAnyMomentOfStartUp) {
     StartGame(ChildEnvironment(display));
     ASSERT_TRUE(heldBeforeThePlatform(*vorbik))
         << "the game loads its platform before it holds the signal";
-    const auto held = Clock::now();
-    ASSERT_TRUE(WindowShown()) << err.Text();
-    const auto mapped = Clock::now() - held;
+    TStartUpMoments moments;
+    ASSERT_TRUE(moments.Measure([&] { return WindowShown(); })) << err.Text();
     vorbik->Stop();
-    for (const double fraction : {0.0, 0.05, 0.1, 0.2, 0.35, 0.5, 0.75, 1.0, 1.25}) {
-        SCOPED_TRACE("sent after " + std::to_string(fraction) + " of the start-up");
+    const auto sendAt = [&](const TStartUpMoments::TMoment &moment) {
         const TOutputFile gameOut, gameErr;
         TChild run({game}, ChildEnvironment(display), gameOut.Fd(), gameErr.Fd());
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(heldBeforeThePlatform(run))
             << "the game loads its platform before it holds the signal";
-        std::this_thread::sleep_until(
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(mapped * fraction));
+        moment.WaitFrom(Clock::now());
         kill(run.Pid(), signal);
         ASSERT_TRUE(WaitFor([&] { return run.Ended().has_value(); }, StartTimeout))
             << "the game still runs after the signal";
         ExpectExitCode(*run.Ended(), 0);
         EXPECT_EQ(gameOut.Text(), "");
         EXPECT_EQ(gameErr.Text(), "");
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        moments.ForEach({0.0, 0.05, 0.1, 0.2, 0.35, 0.5, 0.75, 1.0, 1.25}, "sent after", sendAt));
 }
 
 // Before the game's own code runs (the dynamic loader's first milliseconds after exec), a signal
@@ -331,9 +318,7 @@ TEST_P(EndingSignal, EndsTheGameCleanlyAtAnyMomentOfStartUp) {
 // one way or the other, never with a line and never leaving it running.
 TEST_P(EndingSignal, BeforeTheGamesOwnCodeEndsItByTheSignalOrCleanly) {
     const int signal = GetParam().signal;
-    StartServer("1024x768x24");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartServer("1024x768x24"));
     const std::filesystem::path program = std::filesystem::canonical(game);
     int byTheSignal = 0, clean = 0;
     for (const auto moment : {0us, 500us, 1000us, 2000us, 4000us, 8000us, 16000us}) {
@@ -367,9 +352,7 @@ TEST_P(EndingSignal, BeforeTheGamesOwnCodeEndsItByTheSignalOrCleanly) {
 // game with code 0: the handler's pipe never blocks it, however many bytes it holds.
 TEST_P(EndingSignal, AStormEndsTheGameCleanly) {
     const int signal = GetParam().signal;
-    StartServer("1024x768x24");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartServer("1024x768x24"));
     StartGame(ChildEnvironment(display));
     ASSERT_TRUE(WindowShown()) << err.Text();
     ASSERT_TRUE(WaitFor([&] { return SignalIn(vorbik->Pid(), "SigCgt", signal); }, StepTimeout));
@@ -402,17 +385,14 @@ class StartersSignals : public TRealProgram {};
 TEST_F(StartersSignals, OneSetToBeIgnoredStaysIgnored) {
     if (!ProcessesEmulated().empty())
         GTEST_SKIP() << "the game's signal dispositions cannot be read: " << ProcessesEmulated();
-    StartServer("1024x768x24");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartServer("1024x768x24"));
     struct sigaction ignore {
     }, before{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGHUP, &ignore, &before);
     StartGame(ChildEnvironment(display));
     sigaction(SIGHUP, &before, nullptr);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(vorbik->Started());
     ASSERT_TRUE(WindowShown()) << err.Text();
     // The game takes the signals once its window is shown.
     ASSERT_TRUE(WaitFor([&] { return SignalIn(vorbik->Pid(), "SigCgt", SIGTERM); }, StepTimeout))

@@ -297,9 +297,7 @@ class BrokenUnderAnXlibCall : public LostDisplay,
 // the request's write fails, the write raises SIGPIPE first.
 TEST_P(BrokenUnderAnXlibCall, OneLineAndExitCodeOne) {
     SCOPED_TRACE("Xlib's and libxcb's behaviour: re-check docs/workarounds.md, entries W1 and W2");
-    StartServer("1024x768x24");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartServer("1024x768x24"));
     TDisplayProxy proxy(display);
     ASSERT_FALSE(proxy.Display().empty()) << "no display could be made for the proxy";
     StartGameThrough(proxy);
@@ -341,19 +339,14 @@ INSTANTIATE_TEST_SUITE_P(Breaks, BrokenUnderAnXlibCall,
 // lost; either names the display.
 TEST_F(LostDisplay, AServerKilledAtAnyMomentOfStartUpGivesOneLine) {
     SCOPED_TRACE("Qt's behaviour: re-check docs/workarounds.md, entries W3 and W4");
-    StartServer("1024x768x24");
-    if (HasFatalFailure())
-        return;
-    const auto started = Clock::now();
-    StartGame(GameOn(display));
-    ASSERT_TRUE(WindowShown()) << err.Text();
-    const auto mapped = Clock::now() - started;
+    ASSERT_NO_FATAL_FAILURE(StartServer("1024x768x24"));
+    TStartUpMoments moments;
+    ASSERT_TRUE(moments.Measure([&] {
+        StartGame(GameOn(display));
+        return !HasFatalFailure() && WindowShown();
+    })) << err.Text();
     vorbik->Stop();
-    const double fractions[] = {0.0,  0.05, 0.1,  0.15, 0.2,  0.25, 0.3,  0.35, 0.4,
-                                0.45, 0.5,  0.55, 0.6,  0.65, 0.7,  0.75, 0.8,  0.85,
-                                0.9,  0.95, 1.0,  1.05, 1.1,  1.2,  1.3,  1.5};
-    for (const double fraction : fractions) {
-        SCOPED_TRACE("killed after " + std::to_string(fraction) + " of the start-up");
+    const auto killAt = [&](const TStartUpMoments::TMoment &moment) {
         std::optional<TChild> killed;
         const TOutputFile serverLog, gameOut, gameErr;
         const std::string gameDisplay = StartXvfb(killed, serverLog, "1024x768x24");
@@ -361,15 +354,18 @@ TEST_F(LostDisplay, AServerKilledAtAnyMomentOfStartUpGivesOneLine) {
         const auto begun = Clock::now();
         TChild run({game}, GameOn(gameDisplay), gameOut.Fd(), gameErr.Fd());
         ASSERT_TRUE(run.Started());
-        std::this_thread::sleep_until(
-            begun + std::chrono::duration_cast<Clock::duration>(mapped * fraction));
+        moment.WaitFrom(begun);
         kill(killed->Pid(), SIGKILL);
         ASSERT_TRUE(WaitFor([&] { return run.Ended().has_value(); }, StepTimeout))
             << "the game still runs after its server was killed";
         ExpectExitCode(*run.Ended(), 1);
         ExpectOneLineSaying(gameErr.Text(), {"\"" + gameDisplay + "\""});
         EXPECT_EQ(gameOut.Text(), "");
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(moments.ForEach({0.0,  0.05, 0.1,  0.15, 0.2,  0.25, 0.3,  0.35, 0.4,
+                                             0.45, 0.5,  0.55, 0.6,  0.65, 0.7,  0.75, 0.8,  0.85,
+                                             0.9,  0.95, 1.0,  1.05, 1.1,  1.2,  1.3,  1.5},
+                                            "killed after", killAt));
 }
 
 // No core dumps for the processes started while it lasts.
@@ -438,9 +434,7 @@ TEST_P(ACrash, IsTheLossOfTheDisplayOnlyWithoutTheServer) {
     if (GetParam().signal == SIGSEGV && GetParam().serverGone && !ProcessesEmulated().empty())
         GTEST_SKIP() << "a SIGSEGV sent to the game is the emulator's to take: "
                      << ProcessesEmulated();
-    StartServer("1024x768x24");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartServer("1024x768x24"));
     TDisplayProxy proxy(display);
     ASSERT_FALSE(proxy.Display().empty()) << "no display could be made for the proxy";
     {
@@ -478,9 +472,7 @@ TEST_F(LostDisplay, LibX11sAssertionOnAConnectionAlreadyGoneGivesOneLine) {
     SCOPED_TRACE("libX11's behaviour: re-check docs/workarounds.md, entry W17");
     const char *preload = std::getenv("VORBIK_XLIB_AFTER_LOSS");
     ASSERT_NE(preload, nullptr) << "VORBIK_XLIB_AFTER_LOSS names no library to preload";
-    StartServer("1024x768x24");
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartServer("1024x768x24"));
     TDisplayProxy proxy(display);
     ASSERT_FALSE(proxy.Display().empty()) << "no display could be made for the proxy";
     {

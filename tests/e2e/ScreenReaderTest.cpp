@@ -156,9 +156,7 @@ std::string Joined(const std::vector<std::string> &said) {
 class ScreenReader : public TRealProgram {
 protected:
     void SetUp() override {
-        TRealProgram::SetUp();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(TRealProgram::SetUp());
         for (const char *program : {"orca", "openbox"})
             ASSERT_TRUE(OnPath(program))
                 << "No " << program
@@ -166,9 +164,7 @@ protected:
                    "(scripts/test installs them)";
         ASSERT_FALSE(home.empty()) << "cannot make a home folder for Orca";
         ASSERT_FALSE(log.Path().empty()) << "cannot make a terminal for Orca's log";
-        StartServerWithXTest("1280x1024x24");
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(StartServerWithXTest("1280x1024x24"));
         windowManager.emplace(std::vector<std::string>{"openbox"}, ReaderEnvironment(),
                               managerLog.Fd(), managerLog.Fd());
 
@@ -208,8 +204,7 @@ protected:
             // Orca's whole log is kept for a failed test, to be read.
             std::ofstream(home + "/orca.log", std::ios::binary) << log.Text();
             std::cerr << "Orca's debug log: " << home << "/orca.log\n";
-        } else if (!home.empty()) {
-            std::filesystem::remove_all(home);
+            homeFolder.Keep();
         }
     }
 
@@ -267,11 +262,9 @@ protected:
 
     std::size_t SaidSoFar() { return Utterances(Log()).size(); }
 
-    std::string home = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vorbik-reader-XXXXXX").string();
-        return mkdtemp(pattern.data()) ? pattern : std::string();
-    }();
+    // Orca's home, kept with its log when the test fails.
+    TFolder homeFolder{"vorbik-reader"};
+    const std::string home = homeFolder.Path().string();
     TOutputFile managerLog, orcaOutput;
     TTerminalLog log;
     std::optional<TChild> windowManager, orca;

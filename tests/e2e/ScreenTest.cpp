@@ -292,14 +292,10 @@ protected:
     int boardLeft = 0, boardTop = 0; // the board's top-left device pixel on the screen
 
     void SetUp() override {
-        TRealProgram::SetUp();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(TRealProgram::SetUp());
         // Room for the window at ratio 3 (1989 x 1443 device pixels). Without -noreset an Xvfb
         // drops its root window's properties, Xft.dpi among them, whenever its last client leaves.
-        StartServerWithXTest("2200x1600x24", {"-noreset"});
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(StartServerWithXTest("2200x1600x24", {"-noreset"}));
         std::ostringstream factor;
         factor << ratio;
         std::vector<std::string> scaling = {"QT_SCALE_FACTOR",
@@ -319,9 +315,7 @@ protected:
         } else {
             scaling.front() = "QT_SCALE_FACTOR=" + factor.str();
         }
-        StartGame(With(ChildEnvironment(display), scaling));
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(StartGame(With(ChildEnvironment(display), scaling)));
         ASSERT_TRUE(WindowShown()) << "the game's window did not appear\n" << err.Text();
         // The window's device size shows the ratio that the game took.
         ASSERT_EQ(server->Attributes(mainWindow).width, board.Width())
@@ -508,10 +502,10 @@ INSTANTIATE_TEST_SUITE_P(Ratios, ScreenAtRatio,
                          ::testing::Values(TScale{1.0}, TScale{1.25}, TScale{1.5}, TScale{1.75},
                                            TScale{2.0}, TScale{3.0}, TScale{1.25, true},
                                            TScale{1.5, true}, TScale{1.75, true}),
-                         [](const ::testing::TestParamInfo<TScale> &param) {
-                             return RatioName(param.param.ratio) +
-                                    (param.param.fromXftDpi ? "_FromXftDpi" : "");
-                         });
+                         TCaseName{[](const TScale &scale) {
+                             return RatioName(scale.ratio) +
+                                    (scale.fromXftDpi ? "_FromXftDpi" : "");
+                         }});
 
 // Two monitors side by side on one X screen, as a desktop with two of them has (RandR's
 // monitors, which Qt's X platform takes for its screens), each with a scale factor of its own
@@ -528,27 +522,20 @@ protected:
     static constexpr int MonitorWidth = 1400, MonitorHeight = 1000;
 
     void SetUp() override {
-        TRealProgram::SetUp();
-        if (HasFatalFailure())
-            return;
-        StartServerWithXTest(std::to_string(2 * MonitorWidth) + "x" +
-                                 std::to_string(MonitorHeight) + "x24",
-                             {"-noreset"});
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(TRealProgram::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StartServerWithXTest(std::to_string(2 * MonitorWidth) + "x" +
+                                                         std::to_string(MonitorHeight) + "x24",
+                                                     {"-noreset"}));
         int event = 0, error = 0;
         ASSERT_TRUE(XRRQueryExtension(x, &event, &error)) << "Xvfb has no RandR extension";
-        SetMonitors();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(SetMonitors());
         std::ostringstream factors;
         factors << "QT_SCREEN_SCALE_FACTORS=" << GetParam().first << ";" << GetParam().second;
-        StartGame(With(ChildEnvironment(display),
-                       {factors.str(), "QT_SCALE_FACTOR", "QT_AUTO_SCREEN_SCALE_FACTOR",
-                        "QT_ENABLE_HIGHDPI_SCALING", "QT_USE_PHYSICAL_DPI",
-                        "QT_SCALE_FACTOR_ROUNDING_POLICY"}));
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(
+            StartGame(With(ChildEnvironment(display),
+                           {factors.str(), "QT_SCALE_FACTOR", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                            "QT_ENABLE_HIGHDPI_SCALING", "QT_USE_PHYSICAL_DPI",
+                            "QT_SCALE_FACTOR_ROUNDING_POLICY"})));
         ASSERT_TRUE(WindowShown()) << "the game's window did not appear\n" << err.Text();
     }
 
@@ -624,13 +611,9 @@ TEST_P(FrameAcrossScreens, NoPixelKeepsTheOtherRatiosColours) {
     ASSERT_EQ(server->Attributes(mainWindow).width, std::lround(BoardWidth * first))
         << "the game did not take the first monitor's ratio " << first;
     ExpectBoard(first, "at start-up on the first monitor");
-    MoveTo(1, second);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(MoveTo(1, second));
     ExpectBoard(second, "moved onto the second monitor");
-    MoveTo(0, first);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(MoveTo(0, first));
     ExpectBoard(first, "moved back");
 }
 

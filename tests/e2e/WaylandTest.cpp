@@ -22,7 +22,9 @@
 #include <QtEndian>
 
 // After GoogleTest and Qt, whose names X11's macros (None, Bool, Status) would replace.
-#include "RealProgram.h"
+#include "Compositors.h"
+#include "GameUnderTest.h"
+#include "StartUpMoments.h"
 
 #include <algorithm>
 #include <climits>
@@ -38,25 +40,6 @@ namespace fs = std::filesystem;
 
 const std::string Caption =
     "　　　　　　　　　　　　　　　　　　　　　　　　　　　　　　　パズルゲーム　ゾボ";
-
-// A folder of the test's own, 0700 as a runtime folder must be, removed with all in it.
-class TPrivateFolder {
-public:
-    TPrivateFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vorbik-wayland-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~TPrivateFolder() {
-        std::error_code ignored;
-        if (!path.empty())
-            fs::remove_all(path, ignored);
-    }
-    const fs::path &Path() const { return path; }
-
-private:
-    fs::path path;
-};
 
 // A line of the compositor's protocol log split into the client that caused it and its message,
 // a request ("rq") or an event sent to it ("ev"), without the time stamp: "rq
@@ -241,16 +224,13 @@ struct TWindowSeen {
 };
 
 // The game under a headless compositor and a session bus of the test's own; under weston, with the
-// game's accessibility on, for the accessibility bus that the game and the test share.
-class TWaylandProgram : public ::testing::Test {
+// game's accessibility on, for the accessibility bus that the game and the test share. Nothing of
+// the test's own surroundings (a display, a bus, Qt's platform) reaches the game.
+class TWaylandProgram : public TGameUnderTest {
 protected:
     explicit TWaylandProgram(TCompositor shownOn) : compositor(shownOn) {}
 
     static void SetUpTestSuite() {
-        // The compositor's own clients and the accessibility bus's services, started by the
-        // compositor and the session bus, come back to the test when those end, to be reaped
-        // here.
-        prctl(PR_SET_CHILD_SUBREAPER, 1);
         // Qt's D-Bus client wants an application object for its connections.
         static int argc = 1;
         static char name[] = "wayland_test";
@@ -261,34 +241,31 @@ protected:
     static void TearDownTestSuite() { application.reset(); }
 
     void SetUp() override {
-        const char *executable = std::getenv("VORBIK_EXECUTABLE");
-        ASSERT_TRUE(executable && *executable)
-            << "VORBIK_EXECUTABLE must name the built game (CTest sets it)";
-        game = executable;
+        ASSERT_NO_FATAL_FAILURE(TGameUnderTest::SetUp());
+        ASSERT_FALSE(runtime.Path().empty()) << "cannot make a private runtime folder";
         const std::vector<std::string> programs =
             compositor == TCompositor::Weston
-                ? std::vector<std::string>{"weston", "weston-screenshooter", "dbus-daemon"}
-                : std::vector<std::string>{"sway", "swaymsg", "dbus-daemon"};
+                ? std::vector<std::string>{"weston", "weston-screenshooter"}
+                : std::vector<std::string>{"sway", "swaymsg"};
         for (const std::string &program : programs)
             ASSERT_TRUE(OnPath(program))
                 << "No " << program
                 << " found: install the Debian packages weston, sway, qt6-wayland, dbus-daemon "
                    "and at-spi2-core (scripts/test installs them)";
-        ASSERT_FALSE(runtime.Path().empty()) << "cannot make a private runtime folder";
-        bus.emplace(Environment());
-        ASSERT_FALSE(bus->Address().empty()) << "dbus-daemon did not start:\n" << bus->Log();
     }
 
+    // The game first, then the bus and the compositor; what they started ends with them, and
+    // whatever does not, in time, is ended here.
     void TearDown() override {
-        if (vorbik)
-            vorbik->Stop();
+        EndGame();
         bus.reset();
-        if (server)
-            server->Stop();
-        // What they started ends with them; whatever does not, in time, is ended here.
+        weston.reset();
+        sway.reset();
         WaitFor([] { return Orphans().empty(); }, StepTimeout);
-        EndOrphans();
+        TGameUnderTest::TearDown();
     }
+
+    std::vector<std::string> BusEnvironment() const override { return Environment(); }
 
     // This environment less anything that would choose a display, a bus or Qt's platform.
     std::vector<std::string> Environment() const {
@@ -316,56 +293,22 @@ protected:
         }
     }
 
-    // Weston on its headless back end, drawing in memory so that the screen can be read, with
-    // every protocol message in its log.
     void StartWeston() {
-        socket = "vorbik-test";
-        server.emplace(std::vector<std::string>{"weston", "--backend=headless-backend.so",
-                                                "--socket=" + socket, "--use-pixman", "--debug",
-                                                "--no-config", "--idle-time=0",
-                                                "--logger-scopes=log,proto"},
-                       Environment(), serverLog.Fd(), serverLog.Fd());
-        ASSERT_TRUE(server->Started());
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(runtime.Path() / socket) || server->Ended(); },
-                            StartTimeout) &&
-                    !server->Ended())
-            << "weston did not start:\n"
-            << serverLog.Text();
+        weston.emplace(runtime.Path(), Environment());
+        ASSERT_TRUE(weston->Ready()) << "weston did not start:\n" << weston->Log();
+        socket = TWeston::Socket;
     }
 
-    // Sway on wlroots' headless back end with a configuration of the test's own. Sway picks its
-    // socket's name itself; once it serves clients it runs the configuration's commands, and the
-    // one here writes the socket's name and that of sway's control socket to a file. Sway will
-    // not run as root, so a test run by root runs it as nobody, in a runtime folder handed over.
     void StartSway() {
-        const fs::path config = runtime.Path() / "sway.conf";
-        std::ofstream(config) << "xwayland disable\n"
-                                 "output HEADLESS-1 resolution 1024x768\n"
-                                 "exec sh -c 'printf \"%s\\n%s\\n\" \"$WAYLAND_DISPLAY\" "
-                                 "\"$SWAYSOCK\" >\"$XDG_RUNTIME_DIR/ready.part\" && "
-                                 "mv \"$XDG_RUNTIME_DIR/ready.part\" \"$XDG_RUNTIME_DIR/ready\"'\n";
-        std::vector<std::string> environment = Environment();
-        environment.insert(environment.end(),
-                           {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
-                            "WLR_RENDERER=pixman", "HOME=" + runtime.Path().string()});
-        std::vector<std::string> command{"sway", "-c", config.string()};
-        if (geteuid() == 0) {
-            ASSERT_EQ(chown(runtime.Path().c_str(), Nobody, Nobody), 0);
-            ASSERT_EQ(chown(config.c_str(), Nobody, Nobody), 0);
-            command.insert(command.begin(),
-                           {"setpriv", "--reuid=" + std::to_string(Nobody),
-                            "--regid=" + std::to_string(Nobody), "--clear-groups"});
-        }
-        server.emplace(command, environment, serverLog.Fd(), serverLog.Fd());
-        ASSERT_TRUE(server->Started());
-        const fs::path ready = runtime.Path() / "ready";
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(ready) || server->Ended(); }, StartTimeout) &&
-                    !server->Ended())
-            << "sway did not start:\n"
-            << serverLog.Text();
-        std::ifstream names(ready);
-        ASSERT_TRUE(std::getline(names, socket) && std::getline(names, control))
-            << "sway named no sockets";
+        sway.emplace(runtime.Path(), Environment());
+        ASSERT_TRUE(sway->Ready()) << "sway did not start:\n" << sway->Log();
+        socket = sway->Socket();
+        control = sway->Control();
+    }
+
+    // What the compositor has logged so far.
+    std::string CompositorLog() const {
+        return weston ? weston->Log() : sway ? sway->Log() : std::string();
     }
 
     // The game's environment natively on the compositor, with its accessibility on when there is
@@ -385,20 +328,18 @@ protected:
     }
 
     void StartGame(const std::vector<std::string> &variables = {}) {
-        vorbik.emplace(std::vector<std::string>{game}, GameEnvironment(variables), out.Fd(),
-                       err.Fd());
-        ASSERT_TRUE(vorbik->Started());
+        ASSERT_NO_FATAL_FAILURE(TGameUnderTest::StartGame(GameEnvironment(variables)));
     }
 
     // Waits until the compositor has put a surface of the game on its output, or the game has
-    // ended; the game's client in weston's log when it has. Given a run and a place in the log,
-    // the surface is that run's, from the log after that place.
-    std::string SurfaceShown() { return SurfaceShown(*vorbik, 0); }
-    std::string SurfaceShown(TChild &run, std::size_t from) {
+    // ended; the game's client in weston's log when it has. Given a run, the surface is that
+    // run's.
+    std::string SurfaceShown() { return SurfaceShown(*vorbik); }
+    std::string SurfaceShown(TChild &run) {
         std::string client;
         WaitFor(
             [&] {
-                const std::string log = serverLog.Text().substr(from);
+                const std::string log = CompositorLog();
                 client = GameClient(log);
                 return (!client.empty() &&
                         Has(ClientMessages(log, client), "ev wl_surface@", ".enter(")) ||
@@ -419,7 +360,7 @@ protected:
         if (client.empty())
             return std::nullopt;
         TWindowSeen window;
-        for (const std::string &message : ClientMessages(serverLog.Text(), client)) {
+        for (const std::string &message : ClientMessages(CompositorLog(), client)) {
             // The argument of a request "rq xdg_toplevel@14.set_title("...")", quotes taken off.
             const auto argument = [&](const std::string &request) -> std::optional<std::string> {
                 const auto at = message.find(request + "(");
@@ -520,7 +461,7 @@ protected:
 
     // The compositor's output as weston's screenshooter saves it; a null image when it did not.
     QImage Screenshot() {
-        const TPrivateFolder shots;
+        const TFolder shots("vorbik-wayland-shots");
         TChild shooter(
             {"sh", "-c", "cd \"$1\" && exec weston-screenshooter", "sh", shots.Path().string()},
             With("WAYLAND_DISPLAY=" + socket), shooterLog.Fd(), shooterLog.Fd());
@@ -545,19 +486,16 @@ protected:
         return environment;
     }
 
-    // The user and group nobody, which sway runs as when the test is run by root.
-    static constexpr uid_t Nobody = 65534;
     inline static std::unique_ptr<QCoreApplication> application;
     const TCompositor compositor;
     // The compositor's socket, and sway's control socket.
     std::string socket, control;
-    std::string game;
     // Whether the game's accessibility is on, for a test that acts on it over the bus.
     bool accessible = false;
-    TPrivateFolder runtime;
-    TOutputFile serverLog, shooterLog, swayLog, out, err;
-    std::optional<TChild> server, vorbik;
-    std::optional<TSessionBus> bus;
+    TFolder runtime{"vorbik-wayland"};
+    std::optional<TWeston> weston;
+    std::optional<TSway> sway;
+    TOutputFile shooterLog, swayLog;
 };
 
 // How the game's window comes out on a compositor, with a user's setting of Qt's client
@@ -586,9 +524,9 @@ std::ostream &operator<<(std::ostream &stream, const TWindowCase &window) {
     return stream << Name(window.compositor) << " with " << window.setting.value_or("no setting");
 }
 
-class TWindowOnWayland : public TWaylandProgram, public ::testing::WithParamInterface<TWindowCase> {
+class WindowOnWayland : public TWaylandProgram, public ::testing::WithParamInterface<TWindowCase> {
 protected:
-    TWindowOnWayland() : TWaylandProgram(GetParam().compositor) {}
+    WindowOnWayland() : TWaylandProgram(GetParam().compositor) {}
 };
 
 // The game's window keeps its caption and a title bar with a close box: drawn by the compositor
@@ -597,7 +535,7 @@ protected:
 // (and Qt 6.8 does not).
 // A user's own setting wins, even an empty one (Qt's default). The window ends the game cleanly
 // when closed.
-TEST_P(TWindowOnWayland, HasItsCaptionAndTitleBarAndEndsCleanlyWhenClosed) {
+TEST_P(WindowOnWayland, HasItsCaptionAndTitleBarAndEndsCleanlyWhenClosed) {
     SCOPED_TRACE("Qt's and weston's behaviour: re-check docs/workarounds.md, entries W8, W9, V2 "
                  "and V3");
     const TWindowCase expected = OnThisQt(GetParam());
@@ -609,7 +547,7 @@ TEST_P(TWindowOnWayland, HasItsCaptionAndTitleBarAndEndsCleanlyWhenClosed) {
     ASSERT_TRUE(window) << "the game showed no window; it ended with "
                         << Describe(vorbik->Ended().value_or(0)) << ":\n"
                         << err.Text() << "\nthe compositor's log:\n"
-                        << serverLog.Text();
+                        << CompositorLog();
     EXPECT_EQ(window->title, Caption);
     EXPECT_EQ(window->appId, "io.github.vorbik.Vorbik");
     EXPECT_EQ(BufferPluginLoaded(), expected.eglLoaded);
@@ -632,7 +570,7 @@ TEST_P(TWindowOnWayland, HasItsCaptionAndTitleBarAndEndsCleanlyWhenClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Compositors, TWindowOnWayland,
+    Compositors, WindowOnWayland,
     ::testing::Values(TWindowCase{TCompositor::Weston, std::nullopt, true, false, true},
                       TWindowCase{TCompositor::Sway, std::nullopt, false, true, false},
                       // Without client buffers Qt 6.4 draws no frame: the user asked for a bare
@@ -642,16 +580,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // Qt's default, EGL, where the compositor draws the title bar all the same.
                       TWindowCase{TCompositor::Sway, "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=", true,
                                   true, false}),
-    [](const ::testing::TestParamInfo<TWindowCase> &row) {
-        return Name(row.param.compositor) + (!row.param.setting ? "ByDefault"
-                                             : row.param.setting->back() == '='
-                                                 ? "WithAnEmptySetting"
-                                                 : "WithTheUsersSetting");
-    });
+    TCaseName{[](const TWindowCase &row) {
+        return Name(row.compositor) + (!row.setting                 ? "ByDefault"
+                                       : row.setting->back() == '=' ? "WithAnEmptySetting"
+                                                                    : "WithTheUsersSetting");
+    }});
 
-class TOnWeston : public TWaylandProgram {
+class OnWeston : public TWaylandProgram {
 protected:
-    TOnWeston() : TWaylandProgram(TCompositor::Weston) {}
+    OnWeston() : TWaylandProgram(TCompositor::Weston) {}
 };
 
 // A colour of the game's window as the compositor shows it: on a big-endian machine Qt's buffers
@@ -666,7 +603,7 @@ QRgb ShownOnWayland(QRgb colour) {
 
 // What the game asks of the compositor for its window, and the board on the screen: mostly its
 // aqua and lime cells, as the compositor shows them (magenta both on a big-endian machine).
-TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
+TEST_F(OnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
     SCOPED_TRACE("weston's log: re-check docs/workarounds.md, entry V2");
     SCOPED_TRACE("Qt's buffer format on a big-endian machine: re-check docs/workarounds.md, W18");
     ASSERT_NO_FATAL_FAILURE(StartWeston());
@@ -676,8 +613,8 @@ TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
     ASSERT_FALSE(client.empty()) << "the game showed no surface; it ended with "
                                  << Describe(vorbik->Ended().value_or(0)) << ":\n"
                                  << err.Text() << "\nweston's log:\n"
-                                 << serverLog.Text();
-    const std::vector<std::string> messages = ClientMessages(serverLog.Text(), client);
+                                 << CompositorLog();
+    const std::vector<std::string> messages = ClientMessages(CompositorLog(), client);
     // The client area's size, smallest and largest alike (Qt 6.4 leaves its frame out of them).
     for (const std::string request : {".set_min_size(663, 481)", ".set_max_size(663, 481)"})
         EXPECT_TRUE(Has(messages, "rq xdg_toplevel@", request))
@@ -722,7 +659,7 @@ TEST_F(TOnWeston, ShowsItsBoardInAWindowOfAFixedSize) {
 // The end message is a transient child of the game's window: the game names the window as the
 // box's parent (xdg_toplevel.set_parent), so that a compositor that honours it places the box
 // over the game. The game started and given up over the accessibility bus.
-TEST_F(TOnWeston, TheEndMessageIsAChildOfTheGamesWindow) {
+TEST_F(OnWeston, TheEndMessageIsAChildOfTheGamesWindow) {
     ASSERT_NO_FATAL_FAILURE(StartCompositor());
     ASSERT_NO_FATAL_FAILURE(StartGame());
     const std::string client = SurfaceShown();
@@ -760,19 +697,19 @@ TEST_F(TOnWeston, TheEndMessageIsAChildOfTheGamesWindow) {
     std::vector<std::string> messages;
     WaitFor(
         [&] {
-            messages = ClientMessages(serverLog.Text(), client);
+            messages = ClientMessages(CompositorLog(), client);
             window = titled(messages, Caption);
             box = titled(messages, "ゾボ");
             return !box.empty() || vorbik->Ended();
         },
         StepTimeout);
     ASSERT_FALSE(window.empty()) << "no top-level with the game's caption; weston's log:\n"
-                                 << serverLog.Text();
-    ASSERT_FALSE(box.empty()) << "no end message shown; weston's log:\n" << serverLog.Text();
+                                 << CompositorLog();
+    ASSERT_FALSE(box.empty()) << "no end message shown; weston's log:\n" << CompositorLog();
     EXPECT_TRUE(Has(messages, "rq " + box + ".set_parent(" + window + ")"))
         << "the end message (" << box << ") is not a child of the game's window (" << window
         << "); weston's log:\n"
-        << serverLog.Text();
+        << CompositorLog();
 }
 
 struct TLossCase : TNamedCase {
@@ -782,7 +719,7 @@ struct TLossCase : TNamedCase {
     const char *rules = nullptr;
 };
 
-class CompositorLost : public TOnWeston, public ::testing::WithParamInterface<TLossCase> {};
+class CompositorLost : public OnWeston, public ::testing::WithParamInterface<TLossCase> {};
 
 // A compositor that goes away under the game ends it as a lost X server does: one line naming the
 // Wayland display, exit code 1, no signal (Qt's own ending there is an abort), on each of Qt's
@@ -797,18 +734,18 @@ TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
     if (GetParam().rules)
         platform.push_back("QT_LOGGING_RULES=" + std::string(GetParam().rules));
     ASSERT_NO_FATAL_FAILURE(StartWeston());
-    const auto started = Clock::now();
-    ASSERT_NO_FATAL_FAILURE(StartGame(platform));
-    ASSERT_FALSE(SurfaceShown().empty()) << "the game showed no surface:\n" << err.Text();
-    const auto shown = Clock::now() - started;
+    TStartUpMoments moments;
+    ASSERT_TRUE(moments.Measure([&] {
+        StartGame(platform);
+        return !HasFatalFailure() && !SurfaceShown().empty();
+    })) << "the game showed no surface:\n"
+        << err.Text();
     vorbik->Stop();
 
     // A fresh compositor, and the game started on it; the socket of the one killed before is
     // taken away first, so that the game cannot find it before the new one listens.
-    std::size_t logUsed = 0;
     const auto startBoth = [&](const TOutputFile &gameOut, const TOutputFile &gameErr) {
-        server->Stop();
-        logUsed = serverLog.Text().size();
+        weston.reset();
         fs::remove(runtime.Path() / socket);
         StartWeston();
         return std::make_unique<TChild>(std::vector<std::string>{game}, GameEnvironment(platform),
@@ -827,25 +764,24 @@ TEST_P(CompositorLost, AtAnyMomentEndsTheGameWithOneLine) {
         // The user's rules let Qt's and libwayland's own notes through beside the game's line.
         ExpectTheGamesOneLineAmongQts(gameErr.Text(), {"Wayland display \"" + socket + "\""});
     };
-    for (const double fraction : {0.0, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5, 0.6, 0.7,
-                                  0.8, 0.9, 1.0, 1.2, 1.5}) {
-        SCOPED_TRACE("killed after " + std::to_string(fraction) + " of the start-up");
+    const auto killAt = [&](const TStartUpMoments::TMoment &moment) {
         const TOutputFile gameOut, gameErr;
         const auto begun = Clock::now();
         const std::unique_ptr<TChild> run = startBoth(gameOut, gameErr);
         ASSERT_TRUE(run->Started());
-        std::this_thread::sleep_until(
-            begun + std::chrono::duration_cast<Clock::duration>(shown * fraction));
-        kill(server->Pid(), SIGKILL);
+        moment.WaitFrom(begun);
+        kill(weston->Pid(), SIGKILL);
         expectOneLine(*run, gameOut, gameErr);
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(moments.ForEach(
+        {0.0, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.2, 1.5},
+        "killed after", killAt));
 
     SCOPED_TRACE("killed once the game is idle");
     const TOutputFile gameOut, gameErr;
     const std::unique_ptr<TChild> run = startBoth(gameOut, gameErr);
-    ASSERT_FALSE(SurfaceShown(*run, logUsed).empty()) << "the game showed no surface:\n"
-                                                      << gameErr.Text();
-    kill(server->Pid(), SIGKILL);
+    ASSERT_FALSE(SurfaceShown(*run).empty()) << "the game showed no surface:\n" << gameErr.Text();
+    kill(weston->Pid(), SIGKILL);
     expectOneLine(*run, gameOut, gameErr);
     std::vector<std::string> lines = Lines(gameErr.Text());
     std::erase_if(lines, [](const std::string &line) { return line.rfind("vorbik: ", 0) != 0; });

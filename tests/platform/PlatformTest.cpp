@@ -7,6 +7,7 @@
 #include "Choice.h"
 #include "FailedStart.h"
 #include "Messages.h"
+#include "NamedCase.h"
 #include "Screens.h"
 #include "Wayland.h"
 #include "X11.h"
@@ -38,22 +39,6 @@
 #include <X11/Xlib.h>
 
 namespace {
-
-// A row of a table, named by its name in the tests' names.
-struct TNamedRow {
-    const char *name;
-};
-
-std::ostream &operator<<(std::ostream &out, const TNamedRow &row) {
-    return out << row.name;
-}
-
-struct TRowName {
-    template <typename TRow>
-    std::string operator()(const ::testing::TestParamInfo<TRow> &info) const {
-        return info.param.name;
-    }
-};
 
 // The environment variables given (NAME=value, or a bare NAME to remove) for the life of the
 // object; what they were before afterwards.
@@ -88,7 +73,7 @@ private:
 const QSize Window(663, 481);
 
 // What the line of a ratio must be: none, or one holding every word given.
-struct TRatioRow : TNamedRow {
+struct TRatioRow : TNamedCase {
     double ratio;
     QStringList variables;
     std::vector<QString> words; // none: the window can be shown
@@ -159,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0.0009,
                   {QStringLiteral("QT_FONT_DPI=0.0864")},
                   {"a DPI such as 96 or 192"}}),
-    TRowName());
+    TCaseName());
 
 // The memory a ratio's pictures take, and the line when the game cannot have it.
 TEST(PicturesMemory, TheBackingStoreAndTheBoardAtFourBytesAPixel) {
@@ -190,7 +175,7 @@ const QString QtFatalWithoutAny = QStringLiteral(
     "This application failed to start because no Qt platform plugin could be initialized. "
     "Reinstalling the application may fix this problem.\n");
 
-struct TFailedStartRow : TNamedRow {
+struct TFailedStartRow : TNamedCase {
     QString message;
     QStringList tried;
     QString usersValue;
@@ -301,9 +286,9 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         {},
                         "Qt stopped: Cannot create window: no screens available"}),
-    TRowName());
+    TCaseName());
 
-struct TDisplayNameRow : TNamedRow {
+struct TDisplayNameRow : TNamedCase {
     bool wayland;
     std::vector<std::string> environment;
     const char *quoted;
@@ -324,9 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TDisplayNameRow{{"Wayland"}, true, {"WAYLAND_DISPLAY=w-1"}, "\"w-1\""},
                       TDisplayNameRow{
                           {"WaylandNoneNamed"}, true, {"WAYLAND_DISPLAY"}, "\"wayland-0\""}),
-    TRowName());
+    TCaseName());
 
-struct TLossRow : TNamedRow {
+struct TLossRow : TNamedCase {
     const char *message;
     bool x, wayland;
 };
@@ -357,9 +342,9 @@ INSTANTIATE_TEST_SUITE_P(
         TLossRow{{"AnXError"}, "QXcbConnection: XCB error: 3 (BadWindow)", false, false},
         TLossRow{{"QuotedLater"}, "qt.qpa: The X11 connection broke", false, false},
         TLossRow{{"Empty"}, "", false, false}),
-    TRowName());
+    TCaseName());
 
-struct TChoiceRow : TNamedRow {
+struct TChoiceRow : TNamedCase {
     TPlatformSurroundings surroundings;
     bool compositorDraws;
     QStringList platforms;
@@ -429,9 +414,9 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         TChoiceRow{{"TheUsersNothing"}, Users(";;;"), true, {}, false},
         TChoiceRow{{"TheUsersColons"}, Users(":::"), true, {}, false}),
-    TRowName());
+    TCaseName());
 
-struct TSocketRow : TNamedRow {
+struct TSocketRow : TNamedCase {
     const char *display;
     const char *socket;
 };
@@ -450,9 +435,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TSocketRow{{"UnixScreen"}, "unix:3.0", "/tmp/.X11-unix/X3"},
                       TSocketRow{{"AnotherHost"}, "host:0", ""}, TSocketRow{{"IPv6"}, "::1:0", ""},
                       TSocketRow{{"NotANumber"}, ":abc", ""}, TSocketRow{{"None"}, "", ""}),
-    TRowName());
+    TCaseName());
 
-struct TBusAddressRow : TNamedRow {
+struct TBusAddressRow : TNamedCase {
     const char *address;
     std::optional<TBusSocket> socket;
 };
@@ -484,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBusAddressRow{{"ABadEscape"}, "unix:path=/tmp/%zz", std::nullopt},
         TBusAddressRow{{"ACutEscape"}, "unix:path=/tmp/%2", std::nullopt},
         TBusAddressRow{{"EmptyPath"}, "unix:path=", std::nullopt}),
-    TRowName());
+    TCaseName());
 
 // A listening socket of the test's own at a path: one that answers the opening of a D-Bus
 // connection as a bus does (with the mechanisms it offers), or one that takes connections and
@@ -577,7 +562,7 @@ private:
 
 enum class TAtBus { Nothing, AFile, AnAnsweringBus, ASilentBus, ABusUnderAnotherName };
 
-struct TSessionBusRow : TNamedRow {
+struct TSessionBusRow : TNamedCase {
     TAtBus atRuntimeBus;
     // DBUS_SESSION_BUS_ADDRESS, "{bus}" for the runtime folder's bus; none: unset.
     std::optional<std::string> named;
@@ -674,7 +659,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "tcp:host=localhost,port=9",
                        false},
         TSessionBusRow{{"Autolaunch"}, TAtBus::Nothing, "autolaunch:", "autolaunch:", false}),
-    TRowName());
+    TCaseName());
 
 // Qt's X11 platform sets an I/O error handler of its own once it has connected, through the
 // XSetIOErrorHandler that the dynamic linker gives a library; the program's handler must stay in

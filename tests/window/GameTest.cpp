@@ -1,6 +1,7 @@
 // Whole games played through the real window headless: wins, losses, giving up, the end box,
 // and presses that reach the board from outside it while the left button is held.
 #include "BoardFixture.h"
+#include "NamedCase.h"
 #include "Picture.h"
 #include "Rules.h"
 #include "Screen.h"
@@ -43,8 +44,7 @@ protected:
 
 // How a game ends, through the window: the moves before the end, the one that ends it, the box
 // that tells it, and the colour then shown by the cells that were still hidden before it.
-struct TEnding {
-    const char *name;
+struct TEnding : TNamedCase {
     void (*prepare)(TWindow &);
     void (*end)(TWindow &);
     bool won;
@@ -90,10 +90,6 @@ const TEnding Endings[] = {
      [](TWindow &window) { window.form().ButtonEnd->click(); }, false, Red, Lime},
 };
 
-void PrintTo(const TEnding &ending, std::ostream *out) {
-    *out << ending.name;
-}
-
 class Ending : public Game, public ::testing::WithParamInterface<TEnding> {};
 
 TEST_P(Ending, ShowsItsBoxThenTheRevealAndReturnsToTheSetupPhase) {
@@ -123,8 +119,7 @@ TEST_P(Ending, ShowsItsBoxThenTheRevealAndReturnsToTheSetupPhase) {
     EXPECT_EQ(window.Shown(), after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, Ending, ::testing::ValuesIn(Endings),
-                         [](const auto &c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Endings, Ending, ::testing::ValuesIn(Endings), TCaseName());
 
 TEST_F(Game, CountersArePlainDecimals) {
     MinesLeft = 0;

@@ -4,6 +4,7 @@
 // once, and keys typed while an end box is open.
 #include "BoardFixture.h"
 #include "BoardInvariants.h"
+#include "NamedCase.h"
 #include "Picture.h"
 #include "WindowFixture.h"
 
@@ -66,8 +67,7 @@ void ExpectSizeSelected(TFormVorbik &form, int item) {
 }
 
 // What the window must show after some keys typed from start-up, with the focus on ButtonExit.
-struct TKeyCase {
-    const char *name;
+struct TKeyCase : TNamedCase {
     void (*prepare)(TFormVorbik &); // done with the mouse first, if anything
     std::vector<TKey> keys;
     void (*expect)(TFormVorbik &, const TBefore &);
@@ -144,10 +144,6 @@ const TKeyCase KeyCases[] = {
      }},
 };
 
-void PrintTo(const TKeyCase &c, std::ostream *out) {
-    *out << c.name;
-}
-
 class Keyboard : public ::testing::Test {
 protected:
     TWindow window;
@@ -172,8 +168,7 @@ TEST_P(TypedFromStartUp, ActsAsThePlatformWould) {
     EXPECT_EQ(window.ShownPicture(), ModelPicture());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TypedFromStartUp, ::testing::ValuesIn(KeyCases),
-                         [](const auto &c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, TypedFromStartUp, ::testing::ValuesIn(KeyCases), TCaseName());
 
 // Switching to another window and back gives no control the focus in the play phase.
 TEST_F(Keyboard, InPlayTheFocusStaysOffTheControlsAfterTheWindowIsActivatedAgain) {

@@ -1,6 +1,7 @@
 // The window's place on screens of every size: the placement rule over a table of screens and
 // scale factors, and the real window shown on a screen too small for its stored position.
 #include "Placement.h"
+#include "NamedCase.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,26 +20,12 @@ namespace {
 constexpr QSize Framed(663 + 2 * 4, 481 + 30 + 4);
 constexpr QPoint Stored(192, 107);
 
-struct TFitCase {
-    const char *name;
+struct TFitCase : TNamedCase {
     QSize screen;    // in device pixels
     int scale;       // the screen's scale factor
     int panelHeight; // a task bar along the bottom, in logical pixels
     QPoint expected;
 };
-
-std::ostream &operator<<(std::ostream &out, const TFitCase &fit) {
-    return out << fit.name;
-}
-
-// The case's name as a test name: letters and digits, the rest as underscores.
-std::string CaseName(const ::testing::TestParamInfo<TFitCase> &param) {
-    std::string name = param.param.name;
-    for (char &c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
 
 class FitIntoAreaTable : public ::testing::TestWithParam<TFitCase> {};
 
@@ -78,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFitCase{"640x1024", {640, 1024}, 1, 0, {0, 107}},
         TFitCase{"1024x480", {1024, 480}, 1, 0, {192, 0}},
         TFitCase{"800x600 at scale 3", {800, 600}, 3, 0, {0, 0}}),
-    CaseName);
+    TCaseName());
 
 // An area that does not start at the origin: a second screen, or a panel along the top or left.
 TEST(FitIntoArea, AnAreaAwayFromTheOrigin) {
