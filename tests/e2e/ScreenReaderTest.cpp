@@ -10,11 +10,12 @@
 // After GoogleTest, whose names X11's macros (None) would replace.
 #include "RealProgram.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
 #include <termios.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 
@@ -114,18 +115,15 @@ private:
     std::thread reader;
 };
 
-// Orca runs one instance for each user and refuses to start beside another; the processes of
-// this user that call themselves orca.
-bool AnotherOrcaRuns() {
-    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        struct stat info {};
-        if (std::getline(comm, name) && name == "orca" && stat(entry.path().c_str(), &info) == 0 &&
-            info.st_uid == getuid())
-            return true;
-    }
-    return false;
+// Orca refuses to start beside any other Orca of this user (it asks pgrep for processes of the
+// user named orca), whatever their display and bus, so two test runs on one machine (as the same
+// user) would fail each other. The test's Orca has a display and a bus of its own: it finds, on
+// its PATH, a pgrep that knows no other process. Holds for Orca 43.1, 48.1 and 51.1.
+void MakeLonePgrep(const std::filesystem::path &folder) {
+    std::filesystem::create_directories(folder);
+    const auto pgrep = folder / "pgrep";
+    std::ofstream(pgrep) << "#!/bin/sh\nexit 1\n";
+    std::filesystem::permissions(pgrep, std::filesystem::perms::owner_all);
 }
 
 // Where the fragments of a text separated by "…" are found in an utterance in this order, from
@@ -168,12 +166,10 @@ protected:
         windowManager.emplace(std::vector<std::string>{"openbox"}, ReaderEnvironment(),
                               managerLog.Fd(), managerLog.Fd());
 
-        // Another test run's Orca (of this user) is waited for.
-        ASSERT_TRUE(WaitFor([] { return !AnotherOrcaRuns(); }, 5 * StartTimeout))
-            << "another Orca of this user still runs";
+        MakeLonePgrep(home + "/bin");
         orca.emplace(std::vector<std::string>{"orca", "--user-prefs", home + "/orca",
                                               "--debug-file=" + log.Path()},
-                     With(ReaderEnvironment(), NoSpeechServer()), orcaOutput.Fd(), orcaOutput.Fd());
+                     With(ReaderEnvironment(), OrcaAlone()), orcaOutput.Fd(), orcaOutput.Fd());
         ASSERT_TRUE(WaitFor(
             [&] {
                 // Orca 43 (Debian 12) starts the AT-SPI registry, 48 and later its event loop.
@@ -220,9 +216,12 @@ protected:
     // where a running speech-dispatcher (with espeak-ng) would hold Orca's main thread up. With
     // its speech off, Orca 43 and 48 would log only some of what they say: not the messages they
     // present (a window's new name, a notification's text) but only what they speak directly.
-    std::vector<std::string> NoSpeechServer() const {
+    // And the pgrep that sees no other Orca (MakeLonePgrep) first on its PATH.
+    std::vector<std::string> OrcaAlone() const {
+        const char *path = std::getenv("PATH");
         return {"SPEECHD_ADDRESS=unix_socket:" + home + "/speech-dispatcher.sock",
-                "SPEECHD_CMD=" + home + "/no-speech-dispatcher"};
+                "SPEECHD_CMD=" + home + "/no-speech-dispatcher",
+                "PATH=" + home + "/bin:" + (path && *path ? path : "/usr/bin:/bin")};
     }
 
     std::string Log() const { return log.Text(); }
