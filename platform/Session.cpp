@@ -35,18 +35,24 @@ QString LossLine(bool wayland) {
 // Qt's fatal message at start-up and its word of a broken connection end the game with its line,
 // whatever the logging rules (see docs/workarounds.md, entries W7, W4, W5). The default
 // category's warnings that the rules would not show are dropped, and so, under the quiet rules,
-// are Qt's critical notes at start-up; the rest goes on.
-void HandleQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (type == QtFatalMsg && Starting)
-        EndWithLine(FailedStartLine(message, Tried.platforms, Tried.usersValue));
-    if (Watching && type == QtWarningMsg && IsWaylandLossMessage(message))
-        EndWithLine(LossLine(true));
-    if (Watching && type == QtWarningMsg && IsXLossMessage(message))
-        EndWithPreparedLine();
-    if (!MessageShown(type, context.category) ||
-        (!UserLoggingRules() && type == QtCriticalMsg && Starting))
-        return;
-    HandlerBefore(type, context, message);
+// are Qt's critical notes at start-up; the rest goes on. Qt calls it from its own frames, where
+// no exception may arrive: a note that cannot be handled (out of memory: the lines and the checks
+// allocate) is dropped, and a fatal one still ends the program, as Qt aborts after it.
+void HandleQtMessage(QtMsgType type, const QMessageLogContext &context,
+                     const QString &message) noexcept {
+    try {
+        if (type == QtFatalMsg && Starting)
+            EndWithLine(FailedStartLine(message, Tried.platforms, Tried.usersValue));
+        if (Watching && type == QtWarningMsg && IsWaylandLossMessage(message))
+            EndWithLine(LossLine(true));
+        if (Watching && type == QtWarningMsg && IsXLossMessage(message))
+            EndWithPreparedLine();
+        if (!MessageShown(type, context.category) ||
+            (!UserLoggingRules() && type == QtCriticalMsg && Starting))
+            return;
+        HandlerBefore(type, context, message);
+    } catch (...) {
+    }
 }
 
 // What comes before anything else: descriptors that nothing can take from the terminal, the

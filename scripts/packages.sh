@@ -30,16 +30,18 @@ need_packages() {
 # package's, where the packages that only the tests need carry the nocheck build profile. Adds it,
 # with the build profiles named in the arguments (nocheck: the game without its tests), unless
 # dpkg-checkbuilddeps finds it all installed already. apt-get build-dep marks what it installs as
-# installed by hand unless told otherwise.
+# installed by hand unless told otherwise. With HOST_ARCH set, for a cross build to that Debian
+# architecture: its libraries, and the tools of this machine's.
 need_build_dependencies() {
-    local profiles
+    local profiles host=${HOST_ARCH:+-a $HOST_ARCH}
     profiles=$(IFS=,; echo "$*")
+    # shellcheck disable=SC2086 # the option and its value are words
     if command -v dpkg-checkbuilddeps >/dev/null &&
-        dpkg-checkbuilddeps ${profiles:+-P "$profiles"} debian/control 2>/dev/null; then
+        dpkg-checkbuilddeps $host ${profiles:+-P "$profiles"} debian/control 2>/dev/null; then
         return 0
     fi
-    NEEDED_WHAT+=("the build dependencies of debian/control${profiles:+ (build profiles: $profiles)}")
-    NEEDED_ARGS+=("build-dep -y --no-install-recommends -o APT::Get::Build-Dep-Automatic=true${profiles:+ -P $profiles} $(printf '%q' "$PWD/")")
+    NEEDED_WHAT+=("the build dependencies of debian/control${HOST_ARCH:+ for $HOST_ARCH}${profiles:+ (build profiles: $profiles)}")
+    NEEDED_ARGS+=("build-dep -y --no-install-recommends -o APT::Get::Build-Dep-Automatic=true${host:+ $host}${profiles:+ -P $profiles} $(printf '%q' "$PWD/")")
 }
 
 # The packages that the game needs at run time besides its libraries, as the package names

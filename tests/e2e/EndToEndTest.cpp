@@ -317,6 +317,10 @@ TEST_P(EndingSignal, EndsTheGameCleanlyAtAnyMomentOfStartUp) {
 // 0. Sent at moments from the first sight of the game's process image, the signal must end it
 // one way or the other, never with a line and never leaving it running.
 TEST_P(EndingSignal, BeforeTheGamesOwnCodeEndsItByTheSignalOrCleanly) {
+    // The moments count from the game's image in /proc/PID/exe, which names the emulator there:
+    // every one would come after a minute's wait for it.
+    if (!ProcessesEmulated().empty())
+        GTEST_SKIP() << "the game's image cannot be seen: " << ProcessesEmulated();
     const int signal = GetParam().signal;
     ASSERT_NO_FATAL_FAILURE(StartServer("1024x768x24"));
     const std::filesystem::path program = std::filesystem::canonical(game);

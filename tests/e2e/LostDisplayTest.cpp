@@ -506,6 +506,10 @@ bool Catches(pid_t pid, int signal) {
 // On a platform other than X11 the game watches no X display: a crash there is a crash, even
 // where DISPLAY names a server that is gone, and no line of the game's tells of a lost display.
 TEST_F(LostDisplay, ACrashOffX11IsNoLossOfTheDisplay) {
+    // The moment to crash it is read from its signal dispositions, which an emulator's own catch
+    // of every signal hides: the crash could come while the game still watches the display.
+    if (!ProcessesEmulated().empty())
+        GTEST_SKIP() << "the game's readiness cannot be read: " << ProcessesEmulated();
     // A display number whose server is gone, as a server killed under another program leaves it.
     std::string gone;
     for (int number = 931;; ++number)

@@ -515,6 +515,10 @@ TEST_P(MemoryLimit, ARatioWhosePicturesCannotBeHadIsRefused) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer maps terabytes of address space";
 #endif
+    // qemu-user answers a guest's limit of address space as set and sets none, as it would bind
+    // the emulator's own memory too (ulimit -v then reads "unlimited"): the game has all it asks.
+    if (!ProcessesEmulated().empty())
+        GTEST_SKIP() << "an emulator sets no limit of address space: " << ProcessesEmulated();
     ASSERT_NO_FATAL_FAILURE(StartServer("2048x1536x24"));
     vorbik.emplace(
         std::vector<std::string>{"/bin/sh", "-c", "ulimit -v 1572864 && exec \"$0\"", game},

@@ -1,7 +1,8 @@
 # Runs the fuzz target for a bounded time with a fixed seed: first every input of the kept
 # corpus, then new ones, saved in a fresh working folder (never in the kept corpus). A crash
 # leaves its input in the working folder as crash-*; copy it into the corpus as a regression case.
-#   cmake -DFUZZER=... -DUNAVAILABLE=... -DCORPUS=... -DWORK=... -DSECONDS=... -P RunFuzzer.cmake
+#   cmake -DFUZZER=... -DUNAVAILABLE=... -DCORPUS=... -DWORK=... -DSECONDS=... [-DLEAKS_UNCHECKED=...]
+#         -P RunFuzzer.cmake
 #
 # libFuzzer's length control keeps its inputs short for a long while (under 600 bytes in ten
 # minutes), and whole games take long inputs: the run goes without it, up to 4096 bytes an input.
@@ -9,6 +10,11 @@
 if(NOT FUZZER)
     message(STATUS "The fuzz test did not run: ${UNAVAILABLE}")
     return()
+endif()
+# LEAKS_UNCHECKED: why LeakSanitizer cannot run here, or nothing where it can.
+if(LEAKS_UNCHECKED)
+    message(STATUS "Leaks are not checked: ${LEAKS_UNCHECKED}")
+    set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus)
